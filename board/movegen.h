@@ -1,0 +1,12 @@
+// Full pseudo-legal move generation with built-in ordering scores. In check
+// only evasions are kept (castling aside, which MakeMove refuses).
+#pragma once
+
+#include "board/position.h"
+
+// Ordering inputs written by the search and read while scoring moves.
+extern Move KillerSlots[2][3];  // per side to move: first, second, third
+extern int HistoryTable[64][64];
+extern Move CurrentHashMove;
+
+void GenerateMoves(const Position& pos, MoveList& list);

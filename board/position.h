@@ -1,0 +1,82 @@
+// The position record: a mailbox board of {kind, side} pairs plus the piece
+// lists, counts, material balance and hash key that the generators, make-move,
+// search and evaluation read without scanning the board. A plain value type,
+// copied whole per ply; nothing undoes a move.
+#pragma once
+
+#include <cstdint>
+
+#include "board/move.h"
+
+// Piece kinds.
+constexpr int EMPTY = 0;
+constexpr int PAWN = 1;
+constexpr int KNIGHT = 2;
+constexpr int BISHOP = 3;
+constexpr int ROOK = 4;
+constexpr int QUEEN = 5;
+constexpr int KING = 6;
+
+// Sides; the other side of s is s ^ 1.
+constexpr int BLACK = 0;
+constexpr int WHITE = 1;
+constexpr int NO_SIDE = -1;
+
+// Castling rights.
+constexpr int CASTLE_WK = 1;
+constexpr int CASTLE_WQ = 2;
+constexpr int CASTLE_BK = 4;
+constexpr int CASTLE_BQ = 8;
+
+constexpr int PieceValue[7] = {0, 100, 330, 330, 550, 1000, 10000};
+
+// The most men of one kind one side may have: a piece list holds nine.
+constexpr int MaxMenOfKind = 9;
+
+constexpr int FileOf(int square) { return square & 7; }
+constexpr int RankOf(int square) { return square >> 3; }
+
+// Piece code for the key tables: kind for Black, kind + 6 for White, 0 empty.
+constexpr int PieceCode(int kind, int side) { return side > 0 ? kind + 6 : kind; }
+
+struct HashKey {
+  uint32_t lo = 0;
+  uint32_t hi = 0;
+
+  HashKey& operator^=(const HashKey& other) {
+    lo ^= other.lo;
+    hi ^= other.hi;
+    return *this;
+  }
+  friend HashKey operator^(HashKey a, const HashKey& b) { return a ^= b; }
+  friend bool operator==(const HashKey&, const HashKey&) = default;
+};
+
+struct BoardSquare {
+  int8_t kind;
+  int8_t side;
+};
+
+// Entries 1..count are used; the king is always entry 1 of its list.
+struct PieceList {
+  int8_t count;
+  int8_t squares[MaxMenOfKind + 1];
+};
+
+struct Position {
+  BoardSquare board[64];
+  int32_t sideToMove;
+  int32_t castling;
+  int32_t epSquare;
+  int32_t halfmoveClock;
+  int32_t hasCastled[2];
+  int32_t inCheck;
+  int32_t pieceCount[2];  // men other than pawns, the king included
+  int32_t material;       // side to move's view
+  int32_t extended;
+  PieceList pieceLists[2][7];
+  Move lastMove;
+  HashKey key;
+};
+
+inline int KingSquare(const Position& pos, int side) { return pos.pieceLists[side][KING].squares[1]; }

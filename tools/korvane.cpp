@@ -1,0 +1,7 @@
+// The command-line host.
+#include <cstdio>
+
+int main() {
+  std::puts("usage: korvane <command> ...");
+  return 2;
+}
