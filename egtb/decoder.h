@@ -1,0 +1,25 @@
+// Compressed table halves: the header section read at registration and the
+// decoding of one block on demand.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct TbBlockIndex;   // per compressed half, owned by its catalogue entry
+struct TbDecodeState;  // the one work area shared by all compressed halves
+
+constexpr int TbBlockSize = 8192;
+
+// Error codes: 0 success; otherwise the low eight bits give the class:
+// 2 read error, 5 out of memory, 6 damaged data, 7 misuse.
+int TbReadHeader(FILE* file, TbBlockIndex** index);
+int TbAllocDecoder(int blockSize, TbDecodeState** state);
+void TbFreeBlockIndex(TbBlockIndex* index);
+void TbFreeDecoder(TbDecodeState* state);
+
+void TbDecoderInit(TbDecodeState* state, uint8_t* output);
+int TbLoadBlock(TbDecodeState* state, const TbBlockIndex* index, FILE* file, uint32_t block);
+int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index);
+
+// The shared work area, allocated by registration when a compressed half is found.
+extern TbDecodeState* TbDecoder;
