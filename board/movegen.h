@@ -10,3 +10,8 @@ extern int HistoryTable[64][64];
 extern Move CurrentHashMove;
 
 void GenerateMoves(const Position& pos, MoveList& list);
+
+// An upper bound on the entries GenerateMoves and GenerateCaptures may write
+// for pos (every pseudo-legal move, each pawn target counted as possible);
+// positions above MaxMoves must be refused before they are searched.
+int MoveEntryBound(const Position& pos);

@@ -1,0 +1,190 @@
+#include "board/make_move.h"
+
+#include "board/attacks.h"
+#include "board/geometry.h"
+#include "board/hash_keys.h"
+
+namespace {
+
+// Rights kept when a move leaves or reaches a square: the king and rook
+// squares remove theirs.
+constexpr int CastleMask[64] = {
+    13, 15, 15, 15, 12, 15, 15, 14, //
+    15, 15, 15, 15, 15, 15, 15, 15, //
+    15, 15, 15, 15, 15, 15, 15, 15, //
+    15, 15, 15, 15, 15, 15, 15, 15, //
+    15, 15, 15, 15, 15, 15, 15, 15, //
+    15, 15, 15, 15, 15, 15, 15, 15, //
+    15, 15, 15, 15, 15, 15, 15, 15, //
+    7,  15, 15, 15, 3,  15, 15, 11,
+};
+
+struct CastleRow {
+  int kingTo, rookFrom, rookTo;
+  int empty[3];
+  int emptyCount;
+  int safe; // the square the king passes, which must not be attacked
+  int side;
+  int rookCode;
+};
+
+constexpr CastleRow CastleRows[4] = {
+    {6, 7, 5, {5, 6, 0}, 2, 5, WHITE, 10},
+    {2, 0, 3, {1, 2, 3}, 3, 3, WHITE, 10},
+    {62, 63, 61, {61, 62, 0}, 2, 61, BLACK, 4},
+    {58, 56, 59, {57, 58, 59}, 3, 59, BLACK, 4},
+};
+
+inline void Replace(PieceList& list, int a, int b) {
+  for (int i = 1; i <= list.count; ++i) {
+    if (list.squares[i] == a) {
+      list.squares[i] = static_cast<int8_t>(b);
+      return;
+    }
+  }
+}
+
+inline void Remove(PieceList& list, int a) {
+  for (int i = 1; i <= list.count; ++i) {
+    if (list.squares[i] == a) {
+      list.squares[i] = list.squares[list.count];
+      --list.count;
+      return;
+    }
+  }
+}
+
+inline void Append(PieceList& list, int a) {
+  list.squares[++list.count] = static_cast<int8_t>(a);
+}
+
+inline int Code(const BoardSquare& b) {
+  return PieceCode(b.kind, b.side);
+}
+
+constexpr BoardSquare EmptySquare = {EMPTY, NO_SIDE};
+
+} // namespace
+
+int MakeMove(Position& pos, Move move) {
+  const int s = pos.sideToMove;
+  const int o = s ^ 1;
+  const int from = MoveFrom(move);
+  const int to = MoveTo(move);
+  const int flags = MoveFlags(move);
+
+  if (flags & MOVE_CASTLE) {
+    if (pos.inCheck) return 0;
+    for (const CastleRow& row : CastleRows) {
+      if (row.kingTo != to) continue;
+      for (int i = 0; i < row.emptyCount; ++i)
+        if (pos.board[row.empty[i]].kind != EMPTY) return 0;
+      if (Attacks(row.safe, pos, o, 1)) return 0;
+      pos.board[row.rookTo] = pos.board[row.rookFrom];
+      pos.board[row.rookFrom] = EmptySquare;
+      pos.key ^= PieceKeys[row.rookCode][row.rookFrom] ^ PieceKeys[row.rookCode][row.rookTo];
+      pos.hasCastled[row.side] = 1;
+      Replace(pos.pieceLists[s][ROOK], row.rookFrom, row.rookTo);
+      break;
+    }
+  }
+
+  Replace(pos.pieceLists[s][pos.board[from].kind], from, to);
+
+  // The capture is decided by the board, not by the flags.
+  const int victim = pos.board[to].kind;
+  if (victim != EMPTY) {
+    pos.key ^= PieceKeys[Code(pos.board[to])][to];
+    Remove(pos.pieceLists[o][victim], to);
+    pos.material += PieceValue[victim];
+    if (victim > PAWN) pos.pieceCount[o] -= 1;
+  }
+
+  const int moverCode = Code(pos.board[from]);
+  pos.board[to] = pos.board[from];
+  pos.key ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
+  pos.board[from] = EmptySquare;
+
+  if (flags & MOVE_EP) {
+    const int victimSquare = s == WHITE ? to - 8 : to + 8;
+    pos.board[victimSquare] = EmptySquare;
+    pos.key ^= PieceKeys[PieceCode(PAWN, o)][victimSquare];
+    Remove(pos.pieceLists[o][PAWN], victimSquare);
+    pos.material += PieceValue[PAWN];
+  }
+
+  // Legality: only king moves, en-passant captures and men leaving a line
+  // through their own king can expose it. In check, generation has already
+  // kept only evasions.
+  if (!pos.inCheck) {
+    const int king = KingSquare(pos, s);
+    if ((flags & MOVE_EP) || pos.board[to].kind == KING) {
+      if (Attacks(king, pos, o, 1)) return 0;
+    } else if (SameLine[from][king]) {
+      const int attacked = SameRankOrFile[from][king] ? AttacksOrthogonal(king, pos, o, 1)
+                                                      : AttacksDiagonal(king, pos, o, 1);
+      if (attacked) return 0;
+    }
+  }
+
+  if (flags & MOVE_PROMOTION) {
+    const int p = MovePromotion(move);
+    pos.key ^= PieceKeys[Code(pos.board[to])][to];
+    pos.board[to].kind = static_cast<int8_t>(p);
+    Append(pos.pieceLists[s][p], to);
+    Remove(pos.pieceLists[s][PAWN], to);
+    pos.material += PieceValue[p] - PieceValue[PAWN];
+    pos.key ^= PieceKeys[Code(pos.board[to])][to];
+    pos.pieceCount[s] += 1;
+  }
+
+  pos.sideToMove = o;
+  pos.material = -pos.material;
+  pos.key ^= BlackToMoveKey ^ WhiteToMoveKey;
+  pos.key ^= EpKeys[pos.epSquare] ^ CastleKeys[pos.castling];
+
+  pos.epSquare = 0;
+  if (flags & MOVE_DOUBLE_PUSH) {
+    const bool right =
+        FileOf(to) < 7 && pos.board[to + 1].kind == PAWN && pos.board[to + 1].side == o;
+    const bool left =
+        FileOf(to) > 0 && pos.board[to - 1].kind == PAWN && pos.board[to - 1].side == o;
+    if (right || left) pos.epSquare = (from + to) / 2;
+  }
+
+  if (flags & (MOVE_CAPTURE | MOVE_DOUBLE_PUSH | MOVE_PAWN))
+    pos.halfmoveClock = 0;
+  else
+    pos.halfmoveClock += 1;
+
+  pos.castling &= CastleMask[from] & CastleMask[to];
+  pos.lastMove = move;
+  pos.key ^= EpKeys[pos.epSquare] ^ CastleKeys[pos.castling];
+
+  // Check status of the new side to move: direct checks by the man on `to`,
+  // discovered checks through `from`, the lines an en-passant capture opens
+  // and the rook's check after castling.
+  const int king = KingSquare(pos, o);
+  const int piece = pos.board[to].kind;
+  pos.inCheck = 0;
+  if ((piece == BISHOP || piece == QUEEN) && SameDiagonal[to][king]) {
+    pos.inCheck = AttacksDiagonal(king, pos, s, 1);
+  } else if ((piece == ROOK || piece == QUEEN) && SameRankOrFile[to][king]) {
+    pos.inCheck = AttacksOrthogonal(king, pos, s, 1);
+  } else if (piece == PAWN && SameDiagonal[to][king]) {
+    const bool attacks =
+        o == WHITE ? (to == king + 9 || to == king + 7) : (to == king - 9 || to == king - 7);
+    if (attacks) {
+      pos.inCheck = 1;
+      return 1;
+    }
+  }
+  if (SameLine[from][king] && pos.inCheck != 1) {
+    pos.inCheck = SameRankOrFile[from][king] ? AttacksOrthogonal(king, pos, s, 1)
+                                             : AttacksDiagonal(king, pos, s, 1);
+  }
+  if ((flags & MOVE_EP) && pos.inCheck != 1) pos.inCheck = Attacks(king, pos, s, 1);
+  if ((flags & MOVE_CASTLE) && pos.inCheck != 1) pos.inCheck = AttacksOrthogonal(king, pos, s, 1);
+  if (piece == KNIGHT && KnightMove[to][king] && pos.inCheck != 1) pos.inCheck = 1;
+  return 1;
+}

@@ -1,0 +1,219 @@
+#include "board/movegen.h"
+
+#include "board/attacks.h"
+#include "board/geometry.h"
+#include "board/rays.h"
+#include "search/static_exchange.h"
+
+namespace {
+
+constexpr int HashMoveBonus = 50000000;
+constexpr int QueenPromotionScore = 20000000;
+constexpr int RookPromotionScore = 10000050;
+constexpr int BishopPromotionScore = 10000040;
+constexpr int KnightPromotionScore = 10000030;
+constexpr int GoodCaptureScore = 10000000;
+constexpr int KillerScores[3] = {6000000, 4000000, 2000000};
+
+// Scores the move as it is written and, in check, keeps only evasions;
+// promotions become four entries, the queen first.
+void AddMove(const Position& pos, int from, int to, MoveList& list, int flags) {
+  const int s = pos.sideToMove;
+  const int o = s ^ 1;
+  MoveEntry& entry = list.entries[list.count];
+  const Move move = MakeMoveWord(from, to, flags);
+  entry.move = move;
+  entry.score = 0;
+  const int moverKind = pos.board[from].kind;
+
+  if (pos.inCheck) {
+    const int king = KingSquare(pos, s);
+    const bool mayHelp = SameLine[to][king] ||
+                         (KnightMove[to][king] && pos.board[to].kind == KNIGHT) ||
+                         (flags & MOVE_EP) || moverKind == KING;
+    if (!mayHelp) return;
+    Position scratch = pos;
+    scratch.board[to] = scratch.board[from];
+    scratch.board[from] = {EMPTY, NO_SIDE};
+    if (flags & MOVE_EP) scratch.board[s == WHITE ? to - 8 : to + 8] = {EMPTY, NO_SIDE};
+    if (moverKind == KING) {
+      if (Attacks(to, scratch, o, 1)) return;
+    } else if (Attacks(king, scratch, o, 1)) {
+      return;
+    }
+  }
+
+  int score = 0;
+  if (flags & MOVE_CAPTURE) {
+    const int v = PieceValue[pos.board[to].kind];
+    const int a = PieceValue[moverKind];
+    if (v >= a || StaticExchange(to, pos, s, from) >= 0) score = v - (a >> 3) + GoodCaptureScore;
+  }
+  if (score == 0) {
+    if (move == KillerSlots[s][0])
+      score = KillerScores[0];
+    else if (move == KillerSlots[s][1])
+      score = KillerScores[1];
+    else if (move == KillerSlots[s][2])
+      score = KillerScores[2];
+    else
+      score = HistoryTable[from][to];
+  }
+  if (move == CurrentHashMove) score += HashMoveBonus;
+  entry.score = score;
+  list.count += 1;
+
+  if ((to > 55 || to < 8) && moverKind == PAWN) {
+    const Move promotion = move | (static_cast<Move>(MOVE_PROMOTION) << 16);
+    entry.move = promotion | (static_cast<Move>(QUEEN) << 24);
+    entry.score = QueenPromotionScore;
+    list.entries[list.count++] = {promotion | (static_cast<Move>(ROOK) << 24), RookPromotionScore};
+    list.entries[list.count++] = {promotion | (static_cast<Move>(BISHOP) << 24),
+                                  BishopPromotionScore};
+    list.entries[list.count++] = {promotion | (static_cast<Move>(KNIGHT) << 24),
+                                  KnightPromotionScore};
+  }
+}
+
+void GeneratePawnMoves(const Position& pos, MoveList& list, int sq) {
+  const int s = pos.sideToMove;
+  const int o = s ^ 1;
+  const int forward = s == WHITE ? 8 : -8;
+  const bool onStartRank = s == WHITE ? (sq >= 8 && sq <= 15) : (sq >= 48 && sq <= 55);
+  if (pos.board[sq + forward].kind == EMPTY) {
+    AddMove(pos, sq, sq + forward, list, MOVE_PAWN);
+    if (onStartRank && pos.board[sq + 2 * forward].kind == EMPTY)
+      AddMove(pos, sq, sq + 2 * forward, list, MOVE_PAWN | MOVE_DOUBLE_PUSH);
+  }
+  // Towards the a-file first, then towards the h-file.
+  const int targets[2] = {sq + forward - 1, sq + forward + 1};
+  const bool allowed[2] = {FileOf(sq) > 0, FileOf(sq) < 7};
+  for (int i = 0; i < 2; ++i) {
+    if (!allowed[i]) continue;
+    const int t = targets[i];
+    if (pos.board[t].kind != EMPTY && pos.board[t].side == o)
+      AddMove(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE);
+    else if (pos.epSquare != 0 && t == pos.epSquare)
+      AddMove(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE | MOVE_EP);
+  }
+}
+
+void GenerateKnightMoves(const Position& pos, MoveList& list, int sq) {
+  const int s = pos.sideToMove;
+  const int8_t* targets = Steps.knightTargets[sq];
+  for (int i = 1; i <= targets[0]; ++i) {
+    const int t = targets[i];
+    if (pos.board[t].side != s)
+      AddMove(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0);
+  }
+}
+
+inline void GenerateRay(const Position& pos, MoveList& list, int sq, int ray) {
+  const int s = pos.sideToMove;
+  const int delta = RayDelta[ray];
+  int t = sq;
+  for (int k = Steps.rayLength[sq][ray]; k > 0; --k) {
+    t += delta;
+    const int side = pos.board[t].side;
+    if (side == NO_SIDE) {
+      AddMove(pos, sq, t, list, 0);
+      continue;
+    }
+    if (side != s) AddMove(pos, sq, t, list, MOVE_CAPTURE);
+    return;
+  }
+}
+
+void GenerateDiagonalMoves(const Position& pos, MoveList& list, int sq) {
+  GenerateRay(pos, list, sq, RAY_UP_RIGHT);
+  GenerateRay(pos, list, sq, RAY_UP_LEFT);
+  GenerateRay(pos, list, sq, RAY_DOWN_RIGHT);
+  GenerateRay(pos, list, sq, RAY_DOWN_LEFT);
+}
+
+void GenerateOrthogonalMoves(const Position& pos, MoveList& list, int sq) {
+  GenerateRay(pos, list, sq, RAY_EAST);
+  GenerateRay(pos, list, sq, RAY_WEST);
+  GenerateRay(pos, list, sq, RAY_SOUTH);
+  GenerateRay(pos, list, sq, RAY_NORTH);
+}
+
+void GenerateKingMoves(const Position& pos, MoveList& list, int sq) {
+  const int s = pos.sideToMove;
+  const int8_t* targets = Steps.kingTargets[sq];
+  for (int i = 1; i <= targets[0]; ++i) {
+    const int t = targets[i];
+    if (pos.board[t].side != s)
+      AddMove(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0);
+  }
+  // By the rights alone: MakeMove tests the squares between and the attacks.
+  if (s == WHITE) {
+    if (pos.castling & CASTLE_WK) AddMove(pos, 4, 6, list, MOVE_CASTLE);
+    if (pos.castling & CASTLE_WQ) AddMove(pos, 4, 2, list, MOVE_CASTLE);
+  } else {
+    if (pos.castling & CASTLE_BK) AddMove(pos, 60, 62, list, MOVE_CASTLE);
+    if (pos.castling & CASTLE_BQ) AddMove(pos, 60, 58, list, MOVE_CASTLE);
+  }
+}
+
+} // namespace
+
+void GenerateMoves(const Position& pos, MoveList& list) {
+  list.count = 0;
+  const PieceList* lists = pos.pieceLists[pos.sideToMove];
+  for (int i = 1; i <= lists[PAWN].count; ++i) GeneratePawnMoves(pos, list, lists[PAWN].squares[i]);
+  for (int i = 1; i <= lists[KNIGHT].count; ++i)
+    GenerateKnightMoves(pos, list, lists[KNIGHT].squares[i]);
+  for (int i = 1; i <= lists[BISHOP].count; ++i)
+    GenerateDiagonalMoves(pos, list, lists[BISHOP].squares[i]);
+  for (int i = 1; i <= lists[ROOK].count; ++i)
+    GenerateOrthogonalMoves(pos, list, lists[ROOK].squares[i]);
+  for (int i = 1; i <= lists[QUEEN].count; ++i) {
+    GenerateDiagonalMoves(pos, list, lists[QUEEN].squares[i]);
+    GenerateOrthogonalMoves(pos, list, lists[QUEEN].squares[i]);
+  }
+  for (int i = 1; i <= lists[KING].count; ++i) GenerateKingMoves(pos, list, lists[KING].squares[i]);
+}
+
+int MoveEntryBound(const Position& pos) {
+  const int s = pos.sideToMove;
+  const PieceList* lists = pos.pieceLists[s];
+  auto free = [&](int t) { return pos.board[t].side != s; };
+  auto rays = [&](int sq, int first, int last) {
+    int n = 0;
+    for (int ray = first; ray <= last; ++ray) {
+      int t = sq;
+      for (int k = Steps.rayLength[sq][ray]; k > 0; --k) {
+        t += RayDelta[ray];
+        if (free(t)) ++n;
+        if (pos.board[t].kind != EMPTY) break;
+      }
+    }
+    return n;
+  };
+  int n = 0;
+  for (int i = 1; i <= lists[PAWN].count; ++i) {
+    const int sq = lists[PAWN].squares[i];
+    const int forward = s == WHITE ? 8 : -8;
+    const int to = sq + forward;
+    const int perTarget = (to > 55 || to < 8) ? 4 : 1;
+    // Steps, both captures (en passant included) and the double step.
+    n += perTarget * (1 + (FileOf(sq) > 0) + (FileOf(sq) < 7)) + 1;
+  }
+  for (int i = 1; i <= lists[KNIGHT].count; ++i) {
+    const int8_t* targets = Steps.knightTargets[lists[KNIGHT].squares[i]];
+    for (int j = 1; j <= targets[0]; ++j) n += free(targets[j]);
+  }
+  for (int i = 1; i <= lists[BISHOP].count; ++i)
+    n += rays(lists[BISHOP].squares[i], RAY_UP_RIGHT, RAY_DOWN_LEFT);
+  for (int i = 1; i <= lists[ROOK].count; ++i)
+    n += rays(lists[ROOK].squares[i], RAY_EAST, RAY_NORTH);
+  for (int i = 1; i <= lists[QUEEN].count; ++i)
+    n += rays(lists[QUEEN].squares[i], RAY_UP_RIGHT, RAY_NORTH);
+  for (int i = 1; i <= lists[KING].count; ++i) {
+    const int8_t* targets = Steps.kingTargets[lists[KING].squares[i]];
+    for (int j = 1; j <= targets[0]; ++j) n += free(targets[j]);
+    n += 2; // castling
+  }
+  return n;
+}

@@ -1,0 +1,62 @@
+// Compile-time step tables shared by the board code and the exchange
+// evaluator: ray lengths to the board edge and the knight and king targets in
+// the order the generators visit them.
+#pragma once
+
+#include <cstdint>
+
+// Ray directions and their square deltas.
+enum RayDirection {
+  RAY_UP_RIGHT,
+  RAY_UP_LEFT,
+  RAY_DOWN_RIGHT,
+  RAY_DOWN_LEFT,
+  RAY_EAST,
+  RAY_WEST,
+  RAY_SOUTH,
+  RAY_NORTH
+};
+constexpr int RayDelta[8] = {9, 7, -7, -9, 1, -1, -8, 8};
+
+struct StepTables {
+  int8_t rayLength[64][8];     // squares from a square to the edge along each ray
+  int8_t knightTargets[64][9]; // count, then targets: +10 -6 +6 -10 +17 +15 -15 -17
+  int8_t kingTargets[64][9];   // count, then targets: +7 +8 +9 -1 +1 -7 -8 -9
+};
+
+constexpr StepTables BuildStepTables() {
+  StepTables t{};
+  constexpr int fileStep[8] = {1, -1, 1, -1, 1, -1, 0, 0};
+  constexpr int rankStep[8] = {1, 1, -1, -1, 0, 0, -1, 1};
+  constexpr int knightFile[8] = {2, 2, -2, -2, 1, -1, 1, -1};
+  constexpr int knightRank[8] = {1, -1, 1, -1, 2, 2, -2, -2};
+  constexpr int kingFile[8] = {-1, 0, 1, -1, 1, 1, 0, -1};
+  constexpr int kingRank[8] = {1, 1, 1, 0, 0, -1, -1, -1};
+  for (int sq = 0; sq < 64; ++sq) {
+    const int file = sq & 7, rank = sq >> 3;
+    for (int d = 0; d < 8; ++d) {
+      int n = 0, f = file + fileStep[d], r = rank + rankStep[d];
+      while (f >= 0 && f < 8 && r >= 0 && r < 8) {
+        ++n;
+        f += fileStep[d];
+        r += rankStep[d];
+      }
+      t.rayLength[sq][d] = static_cast<int8_t>(n);
+    }
+    int nk = 0, ng = 0;
+    for (int i = 0; i < 8; ++i) {
+      int f = file + knightFile[i], r = rank + knightRank[i];
+      if (f >= 0 && f < 8 && r >= 0 && r < 8)
+        t.knightTargets[sq][++nk] = static_cast<int8_t>(r * 8 + f);
+      f = file + kingFile[i];
+      r = rank + kingRank[i];
+      if (f >= 0 && f < 8 && r >= 0 && r < 8)
+        t.kingTargets[sq][++ng] = static_cast<int8_t>(r * 8 + f);
+    }
+    t.knightTargets[sq][0] = static_cast<int8_t>(nk);
+    t.kingTargets[sq][0] = static_cast<int8_t>(ng);
+  }
+  return t;
+}
+
+inline constexpr StepTables Steps = BuildStepTables();
