@@ -1,7 +1,43 @@
-// The command-line host.
+// The command-line host: `korvane <command> [arguments]`. Each command lives
+// in its own tools/cmd_<name>.cpp and has one line in the table below.
 #include <cstdio>
+#include <cstring>
 
-int main() {
-  std::puts("usage: korvane <command> ...");
+// Each command gets the arguments after its name and returns the exit status.
+int CmdHelp(int argc, char** argv);
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);
+  const char* usage;
+};
+
+constexpr Command Commands[] = {
+    {"help", CmdHelp, "help  this list"},
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fputs("usage: korvane <command> [arguments]\ncommands:\n", out);
+  for (const Command& command : Commands) std::fprintf(out, "  %s\n", command.usage);
+}
+
+} // namespace
+
+int CmdHelp(int, char**) {
+  PrintUsage(stdout);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  for (const Command& command : Commands)
+    if (std::strcmp(argv[1], command.name) == 0) return command.run(argc - 2, argv + 2);
+  std::fprintf(stderr, "korvane: unknown command \"%s\"\n", argv[1]);
+  PrintUsage(stderr);
   return 2;
 }

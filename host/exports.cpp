@@ -1,0 +1,89 @@
+#include "host/exports.h"
+
+#include "board/geometry.h"
+#include "board/hash_keys.h"
+#include "egtb/tb_adapter.h"
+#include "host/byte_order.h"
+#include "host/import_position.h"
+#include "host/records.h"
+#include "host/session.h"
+#include "platform/notice.h"
+
+// Set by the clock import of each request, cleared by Eng10. Defined here
+// until the clock import has its own file.
+int AnalysisMode = 0;
+
+namespace {
+
+constexpr const char* AuthorText = "The Korvane developers";
+constexpr const char* EngineName = "Korvane 3.14";
+
+} // namespace
+
+extern "C" {
+
+int Eng1(uint8_t* pvRecord, uint8_t* moveRecord, uint8_t* depthRecord, uint8_t* nodeRecord,
+         uint8_t* settingsRecord, int32_t allowanceKb) {
+  if (InitFlag == 1 || Session.pvRecord != nullptr) return 1;
+  InitFlag = 1;
+  InitHashKeys();
+  InitGeometry();
+  Session = {pvRecord, moveRecord, depthRecord, nodeRecord, settingsRecord};
+  WriteI32(settingsRecord, SettingsAllowanceOffset, allowanceKb & ~1023);
+  int notice = ShowNotice();
+  TbConfigure();
+  CloseNotice(notice);
+  return 0;
+}
+
+int Eng2() {
+  if (InitFlag == 0) return 0;
+  TbShutdown();
+  Session = {};
+  InitFlag = 0;
+  return 1;
+}
+
+void Eng3() {
+  StopFlag.store(1, std::memory_order_relaxed);
+}
+
+int Eng4() {
+  return SearchingFlag.load(std::memory_order_relaxed);
+}
+
+int Eng5() {
+  return InitFlag;
+}
+
+const char* Eng6() {
+  return AuthorText;
+}
+
+const char* Eng7() {
+  return EngineName;
+}
+
+int Eng8() {
+  return 2200;
+}
+
+// An engine that is not initialised has no tables to search with, and a
+// record it cannot accept leaves the previous game in place: both get 0.
+int Eng9(const uint8_t* gameRecord) {
+  if (InitFlag == 0 || gameRecord == nullptr) return 0;
+  if (!ImportPosition(gameRecord)) return 0;
+  return 0;
+}
+
+void Eng10() {
+  AnalysisMode = 0;
+}
+
+void Eng11() {}
+
+int Eng12() {
+  return 8240;
+}
+
+} // extern "C"

@@ -1,0 +1,64 @@
+#include "tools/engine_loader.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+template <typename Function>
+bool Resolve(void* handle, const char* name, Function& function, std::string& error) {
+  dlerror();
+  void* address = dlsym(handle, name);
+  if (address == nullptr) {
+    const char* reason = dlerror();
+    error = std::string("missing export ") + name + (reason ? std::string(": ") + reason : "");
+    return false;
+  }
+  function = reinterpret_cast<Function>(address);
+  return true;
+}
+
+} // namespace
+
+std::string EngineModulePath() {
+  if (const char* path = std::getenv("KORVANE_ENGINE"); path != nullptr && *path != '\0')
+    return path;
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return EngineModuleName;
+  return (self.parent_path() / EngineModuleName).string();
+}
+
+std::string LoadEngine(EngineApi& api, const std::string& path) {
+  api = EngineApi{};
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = dlerror();
+    return "cannot load engine \"" + path + "\": " + (reason ? reason : "unknown error");
+  }
+  EngineApi loaded;
+  loaded.handle = handle;
+  std::string error;
+  bool ok =
+      Resolve(handle, "Eng1", loaded.eng1, error) && Resolve(handle, "Eng2", loaded.eng2, error) &&
+      Resolve(handle, "Eng3", loaded.eng3, error) && Resolve(handle, "Eng4", loaded.eng4, error) &&
+      Resolve(handle, "Eng5", loaded.eng5, error) && Resolve(handle, "Eng6", loaded.eng6, error) &&
+      Resolve(handle, "Eng7", loaded.eng7, error) && Resolve(handle, "Eng8", loaded.eng8, error) &&
+      Resolve(handle, "Eng9", loaded.eng9, error) &&
+      Resolve(handle, "Eng10", loaded.eng10, error) &&
+      Resolve(handle, "Eng11", loaded.eng11, error) &&
+      Resolve(handle, "Eng12", loaded.eng12, error);
+  if (!ok) {
+    dlclose(handle);
+    return "cannot use engine \"" + path + "\": " + error;
+  }
+  api = loaded;
+  return "";
+}
+
+void UnloadEngine(EngineApi& api) {
+  if (api.handle != nullptr) dlclose(api.handle);
+  api = EngineApi{};
+}
