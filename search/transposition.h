@@ -6,11 +6,11 @@
 #include "board/position.h"
 
 struct TtEntry {
-  uint32_t lock;   // low half of the key
-  uint16_t check;  // upper 16 bits of the high half
+  uint32_t lock;  // low half of the key
+  uint16_t check; // upper 16 bits of the high half
   int16_t score;
-  uint8_t bound;  // 1 upper, 2 lower, 3 exact
-  uint8_t depth;  // half plies plus one; 0 for a leaf entry
+  uint8_t bound; // 1 upper, 2 lower, 3 exact
+  uint8_t depth; // half plies plus one; 0 for a leaf entry
   int32_t move;
   uint8_t age;
   uint8_t threat;
@@ -26,7 +26,8 @@ constexpr int TT_EXACT = 3;
 extern TtEntry* TranspositionTable;
 extern uint32_t TtEntryCount;
 
-int TtProbe(HashKey key, int alpha, int beta, int required, int* threat, int* nullAdvice, int* move);
+int TtProbe(HashKey key, int alpha, int beta, int required, int* threat, int* nullAdvice,
+            int* move);
 void TtStore(HashKey key, int score, int alpha, int beta, int storedDepth, int move, int threat);
 int TtHashMove(HashKey key);
 void TtStorePvMove(HashKey key, int move);

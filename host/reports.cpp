@@ -1,0 +1,130 @@
+#include "host/reports.h"
+
+#include "host/byte_order.h"
+#include "host/import_clock.h"
+#include "host/records.h"
+#include "host/session.h"
+#include "platform/host_callback.h"
+#include "platform/ticks.h"
+
+namespace {
+
+// Fields the engine writes (byte offsets).
+constexpr size_t RecordWord8 = 8;
+constexpr size_t RecordWord16 = 16;
+constexpr size_t DepthValueOffset = 20;
+constexpr size_t DepthPadOffset = 22;
+constexpr size_t NodeCountOffset = 20;
+constexpr size_t NodePadOffset1 = 24;
+constexpr size_t NodePadOffset2 = 28;
+constexpr size_t MoveNumberOffset = 20;
+constexpr size_t MovePadOffset = 22;
+constexpr size_t MoveWordOffset = 24;
+constexpr size_t PvTagOffset = 20;
+constexpr size_t PvLengthOffset = 90;
+constexpr size_t PvMovesOffset = 92;
+constexpr size_t PvElapsedOffset = 220;
+constexpr size_t PvScoreValueOffset = 10088;
+constexpr size_t PvScoreKindOffset = 10090;
+
+constexpr int LastSilentDepth = 5; // current moves are reported from iteration 6 on
+
+void Send(int code, uint8_t* record) {
+  Func3(code, ReadI32(record, RecordWord16), ReadI32(record, RecordWord8), record);
+}
+
+void SendNodes(int nodes) {
+  uint8_t* record = Session.nodeRecord;
+  WriteI32(record, NodeCountOffset, nodes);
+  WriteU32(record, NodePadOffset1, 0);
+  WriteU32(record, NodePadOffset2, 0);
+  Send(MsgNodes, record);
+}
+
+// Reports need the host's records; an engine without a session stays silent.
+inline bool Silent() {
+  return StopRequested() || Session.pvRecord == nullptr;
+}
+
+} // namespace
+
+uint32_t ToHostMove(Move move) {
+  uint32_t code = 0;
+  if (MoveFlags(move) & MOVE_PROMOTION) {
+    switch (MovePromotion(move)) {
+    case QUEEN:
+      code = 2;
+      break;
+    case KNIGHT:
+      code = 3;
+      break;
+    case BISHOP:
+      code = 4;
+      break;
+    case ROOK:
+      code = 5;
+      break;
+    default:
+      break;
+    }
+  }
+  return static_cast<uint32_t>(HostSquare(MoveFrom(move))) |
+         (static_cast<uint32_t>(HostSquare(MoveTo(move))) << 8) | (code << 24);
+}
+
+HostScore ToHostScore(int score) {
+  constexpr int Mate = 10000000;
+  constexpr int Decisive = 5000000;
+  if (score > Decisive) return {static_cast<int16_t>((Mate - score) >> 1), HostScoreMate};
+  if (score < -Decisive) return {static_cast<int16_t>((-Mate - score) >> 1), HostScoreMate};
+  return {static_cast<int16_t>(score), HostScoreCentipawns};
+}
+
+void ReportSearchStart() {
+  if (Session.pvRecord == nullptr) return;
+  Send(MsgSearchStart, Session.pvRecord);
+}
+
+void ReportDepth(int depth) {
+  if (Silent()) return;
+  if (depth > MaxDepth) {
+    StopFlag.store(1, std::memory_order_relaxed);
+    return;
+  }
+  uint8_t* record = Session.depthRecord;
+  WriteI16(record, DepthValueOffset, static_cast<int16_t>(depth));
+  WriteU16(record, DepthPadOffset, 0);
+  Send(MsgDepth, record);
+}
+
+void ReportCurrentMove(Move move, int number, int nodes) {
+  if (Silent() || ReadI16(Session.depthRecord, DepthValueOffset) <= LastSilentDepth) return;
+  SendNodes(nodes);
+  uint8_t* record = Session.moveRecord;
+  WriteU32(record, MoveWordOffset, ToHostMove(move));
+  WriteI16(record, MoveNumberOffset, static_cast<int16_t>(number));
+  WriteU16(record, MovePadOffset, 0);
+  Send(MsgCurrentMove, record);
+}
+
+void ReportPv(const Move* pv, int score, int nodes) {
+  if (Silent()) return;
+  SendNodes(nodes);
+  uint8_t* record = Session.pvRecord;
+  int length = MaxReportedPv;
+  for (int i = 0; i < MaxReportedPv; ++i) {
+    if (pv[i] == 0) {
+      length = i;
+      break;
+    }
+    WriteU32(record, PvMovesOffset + 4 * i, ToHostMove(pv[i]));
+  }
+  WriteI16(record, PvLengthOffset, static_cast<int16_t>(length));
+  const HostScore hostScore = ToHostScore(score);
+  WriteI16(record, PvScoreValueOffset, hostScore.value);
+  WriteI16(record, PvScoreKindOffset, hostScore.kind);
+  const uint32_t elapsed = (GetTickCount() + 500u - SearchStartTicks) / 1000u;
+  WriteU32(record, PvElapsedOffset, elapsed);
+  WriteU32(record, PvTagOffset, PvRecordTag);
+  Send(MsgPv, record);
+}

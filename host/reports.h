@@ -1,0 +1,34 @@
+// Reports to the host: the session's records are filled and sent through
+// Func3 on the searching thread. Nothing is sent while a stop is pending.
+#pragma once
+
+#include <cstdint>
+
+#include "board/move.h"
+
+constexpr int MsgPv = 340;
+constexpr int MsgSearchStart = 341;
+constexpr int MsgCurrentMove = 342;
+constexpr int MsgNodes = 343;
+constexpr int MsgDepth = 344;
+
+constexpr int MaxReportedPv = 32;
+constexpr uint32_t PvRecordTag = 65553;
+
+constexpr int HostScoreCentipawns = 1;
+constexpr int HostScoreMate = 2;
+
+struct HostScore {
+  int16_t value;
+  int16_t kind;
+};
+
+void ReportSearchStart();
+void ReportDepth(int depth);
+void ReportCurrentMove(Move move, int number, int nodes);
+// pv: move words ended by 0.
+void ReportPv(const Move* pv, int score, int nodes);
+
+// Host move form as a little-endian word: from, to (host numbering), 0, promotion code.
+uint32_t ToHostMove(Move move);
+HostScore ToHostScore(int score);

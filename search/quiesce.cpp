@@ -1,0 +1,107 @@
+#include "search/quiesce.h"
+
+#include <algorithm>
+
+#include "board/captures.h"
+#include "eval/evaluate.h"
+#include "host/session.h"
+#include "search/search.h"
+#include "search/think.h"
+#include "search/time_control.h"
+
+namespace {
+
+constexpr int QuiescePlyLimit = 58;
+constexpr int ThresholdMargin = 50;
+constexpr int KingCaptureScore = DecisiveScore;
+
+inline void ReplaceSquare(PieceList& list, int from, int to) {
+  for (int i = 1; i <= list.count; ++i)
+    if (list.squares[i] == from) {
+      list.squares[i] = static_cast<int8_t>(to);
+      return;
+    }
+}
+
+inline void RemoveSquare(PieceList& list, int square) {
+  for (int i = 1; i <= list.count; ++i)
+    if (list.squares[i] == square) {
+      list.squares[i] = list.squares[list.count];
+      list.count -= 1;
+      return;
+    }
+}
+
+// Swaps the highest-scored entry of i..count-1 into place i (earlier wins ties).
+inline void PickNext(MoveList& list, int i) {
+  int best = i;
+  for (int j = i + 1; j < list.count; ++j)
+    if (list.entries[j].score > list.entries[best].score) best = j;
+  if (best != i) std::swap(list.entries[i], list.entries[best]);
+}
+
+} // namespace
+
+int MakeCapture(Position& pos, Move move) {
+  const int s = pos.sideToMove;
+  const int o = s ^ 1;
+  const int from = MoveFrom(move);
+  const int to = MoveTo(move);
+  const int victim = pos.board[to].kind;
+  ReplaceSquare(pos.pieceLists[s][pos.board[from].kind], from, to);
+  RemoveSquare(pos.pieceLists[o][victim], to);
+  pos.material += PieceValue[victim];
+  if (victim > PAWN) pos.pieceCount[o] -= 1;
+  pos.board[to] = pos.board[from];
+  pos.board[from] = BoardSquare{EMPTY, NO_SIDE};
+  if (MoveFlags(move) & MOVE_PROMOTION) {
+    const int kind = MovePromotion(move);
+    pos.board[to].kind = static_cast<int8_t>(kind);
+    pos.material += PieceValue[kind] - PieceValue[PAWN];
+    pos.pieceCount[s] += 1;
+    PieceList& list = pos.pieceLists[s][kind];
+    list.count += 1;
+    list.squares[list.count] = static_cast<int8_t>(to);
+    RemoveSquare(pos.pieceLists[s][PAWN], to);
+  }
+  pos.sideToMove = o;
+  pos.material = -pos.material;
+  pos.epSquare = 0;
+  pos.inCheck = 0;
+  pos.halfmoveClock = 0;
+  pos.lastMove = move;
+  return 1;
+}
+
+int Quiesce(int ply, int alpha, int beta) {
+  const Position& pos = PlyStack[ply];
+  const int eval = Evaluate(pos, alpha, beta);
+  if (ply >= QuiescePlyLimit) return eval;
+  if (eval >= beta) return eval;
+  if (eval > alpha) alpha = eval;
+  int best = alpha;
+
+  CaptureThreshold = std::max(alpha - std::max(pos.material, eval) - ThresholdMargin, 0);
+  MoveList& list = PlyMoveLists[ply];
+  GenerateCaptures(pos, list);
+
+  for (int i = 0; i < list.count; ++i) {
+    PickNext(list, i);
+    const Move move = list.entries[i].move;
+    NodeCount += 1;
+    PollCounter += 1;
+    // The previous move left its king en prise.
+    if (pos.board[MoveTo(move)].kind == KING) return KingCaptureScore;
+    PlyStack[ply + 1] = pos;
+    MakeCapture(PlyStack[ply + 1], move);
+    const int v = -Quiesce(ply + 1, -beta, -alpha);
+    if (v > alpha) {
+      UpdatePv(ply, move);
+      if (v >= beta) return v;
+      alpha = v;
+      best = v;
+    }
+    if (StopRequested()) return 0;
+  }
+  return best;
+}

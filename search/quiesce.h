@@ -1,0 +1,11 @@
+// Capture-only search at the leaves of the main search.
+#pragma once
+
+#include "board/position.h"
+
+// Score of PlyStack[ply] from the side to move's view; 0 once a stop is seen.
+int Quiesce(int ply, int alpha, int beta);
+
+// Plays a capture or promotion from GenerateCaptures, keeping only what the
+// quiescence search reads (no key, castling or check status). Always 1.
+int MakeCapture(Position& pos, Move move);
