@@ -4,14 +4,11 @@
 #include "board/hash_keys.h"
 #include "egtb/tb_adapter.h"
 #include "host/byte_order.h"
+#include "host/import_clock.h"
 #include "host/import_position.h"
 #include "host/records.h"
 #include "host/session.h"
 #include "platform/notice.h"
-
-// Set by the clock import of each request, cleared by Eng10. Defined here
-// until the clock import has its own file.
-int AnalysisMode = 0;
 
 namespace {
 
