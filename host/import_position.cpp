@@ -98,7 +98,7 @@ const char* BoardProblem(const Position& pos) {
       if (men[side][kind] > MaxMenOfKind) return "a side has more than nine men of one kind";
       moves += men[side][kind] * MaxMovesOfKind[kind];
     }
-    if (moves > MaxMoves) return "a side has more men than a move list can hold the moves of";
+    if (moves >= MaxMoves) return "a side has more men than a move list can hold the moves of";
   }
   return nullptr;
 }

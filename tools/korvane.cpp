@@ -5,6 +5,8 @@
 
 // Each command gets the arguments after its name and returns the exit status.
 int CmdHelp(int argc, char** argv);
+int CmdPerft(int argc, char** argv);
+int CmdDivide(int argc, char** argv);
 
 namespace {
 
@@ -16,6 +18,8 @@ struct Command {
 
 constexpr Command Commands[] = {
     {"help", CmdHelp, "help  this list"},
+    {"perft", CmdPerft, "perft <FEN|startpos> <depth> [UCI moves]  count the legal move sequences"},
+    {"divide", CmdDivide, "divide <FEN|startpos> <depth> [UCI moves]  perft per root move"},
 };
 
 void PrintUsage(std::FILE* out) {
