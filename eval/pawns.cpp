@@ -1,0 +1,236 @@
+// Pawn structure: the pawns' square values, doubled, backward, isolated and
+// passed pawns, duos, open files, outposts and the shelter of each wing.
+// Both colours run through the same code in ranks counted from their own side.
+#include "eval/pawns.h"
+
+#include "board/geometry.h"
+#include "eval/eval_params.h"
+#include "eval/game_stage.h"
+
+namespace {
+
+// Board square of the given file on `side`'s relative rank (0 = its first rank).
+constexpr int RelativeSquare(int side, int relRank, int file) {
+  return (side == WHITE ? relRank : 7 - relRank) * 8 + file;
+}
+constexpr int RelativeRank(int side, int square) {
+  return side == WHITE ? RankOf(square) : 7 - RankOf(square);
+}
+
+bool PawnOn(const Position& pos, int square, int side) {
+  return pos.board[square].kind == PAWN && pos.board[square].side == side;
+}
+
+// Running pawn score from White's view, with each side's share traced.
+template <bool Traced> struct PawnSum {
+  int s = 0;
+  EvalTrace* trace;
+
+  // `value` is from `side`'s view.
+  void Add(int side, EvalTerm term, int value) {
+    s += side == WHITE ? value : -value;
+    if constexpr (Traced) TraceAdd(trace, term, side, value);
+  }
+};
+
+struct Shelter {
+  int file;
+  int weight;
+};
+constexpr Shelter KingsideShelter[3] = {{5, ShelterPawnF}, {6, ShelterPawnG}, {7, ShelterPawnH}};
+constexpr Shelter QueensideShelter[3] = {{0, ShelterPawnA}, {2, ShelterPawnC}, {1, ShelterPawnB}};
+
+// Weight of the missing pawns of one wing in front of `side`'s king.
+int ShelterHoles(const Position& pos, int side, const Shelter (&shelter)[3]) {
+  int holes = 0;
+  for (const Shelter& pawn : shelter) {
+    if (PawnOn(pos, RelativeSquare(side, 1, pawn.file), side)) continue;
+    holes += pawn.weight;
+    if (!PawnOn(pos, RelativeSquare(side, 2, pawn.file), side)) holes += pawn.weight / 2;
+  }
+  return holes;
+}
+
+struct SideFacts {
+  int kingsideWeakness = 0;
+  int queensideWeakness = 0;
+  int passed = 0;
+  int outposts = 0;
+};
+
+// The terms of `side`'s pawns. Clears the files they stand on in `open` and in
+// their own half-open mask, and the files of their supported pawns in the
+// enemy's half-open mask.
+template <bool Traced>
+void SidePawns(const Position& pos, int side, PawnSum<Traced>& sum, SideFacts& facts, int& open,
+               int& ownHalfOpen, int& enemyHalfOpen) {
+  const int enemy = side ^ 1;
+  const int stage = GameStage;
+  const int(&pst)[7][64] = side == WHITE ? WhitePst : BlackPst;
+  const PieceList& own = pos.pieceLists[side][PAWN];
+  const PieceList& theirs = pos.pieceLists[enemy][PAWN];
+  int connected = 0; // files of passers on the sixth and seventh ranks seen so far
+
+  for (int i = 1; i <= own.count; ++i) {
+    const int sq = own.squares[i];
+    const int r = RelativeRank(side, sq);
+    const int f = FileOf(sq);
+    const int fileBit = 1 << f;
+    int& weakness = f >= 4 ? facts.kingsideWeakness : facts.queensideWeakness;
+
+    sum.Add(side, TermPawnStructure, pst[PAWN][sq]);
+    open &= ~fileBit;
+    ownHalfOpen &= ~fileBit;
+    if (f < 7 && PawnOn(pos, sq + 1, side)) sum.Add(side, TermPawnStructure, PawnDuoBonus);
+
+    bool supported = false;
+    bool neighbours = false;
+    for (int j = 1; j <= own.count; ++j) {
+      if (j == i) continue;
+      const int q = own.squares[j];
+      const int qf = FileOf(q);
+      if (j > i && qf == f) {
+        sum.Add(side, TermPawnStructure, -DoubledPawnPenalty);
+        ++weakness;
+      }
+      if (qf == f - 1 || qf == f + 1) {
+        neighbours = true;
+        if (RelativeRank(side, q) <= r) supported = true;
+      }
+    }
+
+    if (!supported) {
+      sum.Add(side, TermPawnStructure, -BackwardPawnPenalty);
+      ++weakness;
+      const bool watched =
+          r < 6 && ((f > 0 && PawnOn(pos, RelativeSquare(side, r + 2, f - 1), enemy)) ||
+                    (f < 7 && PawnOn(pos, RelativeSquare(side, r + 2, f + 1), enemy)));
+      if (watched || PawnOn(pos, RelativeSquare(side, r + 1, f), enemy)) {
+        sum.Add(side, TermPawnStructure, -BackwardPawnPressure);
+        ++weakness;
+      }
+    } else {
+      enemyHalfOpen &= ~fileBit;
+    }
+
+    if (!neighbours) {
+      sum.Add(side, TermPawnStructure, -IsolatedPawnPenalty);
+      ++weakness;
+    }
+
+    bool passed = true;
+    for (int j = 1; j <= theirs.count && passed; ++j) {
+      const int e = theirs.squares[j];
+      const int ef = FileOf(e);
+      if (ef >= f - 1 && ef <= f + 1 && RelativeRank(side, e) > r) passed = false;
+    }
+    if (!passed) continue;
+
+    sum.Add(side, TermPassedPawns, (r - 1) * stage * PassedPawnUnit);
+    facts.passed |= fileBit;
+    if (stage < 3 && ((f < 7 && PawnOn(pos, RelativeSquare(side, r - 1, f + 1), side)) ||
+                      (f > 0 && PawnOn(pos, RelativeSquare(side, r - 1, f - 1), side))))
+      sum.Add(side, TermPassedPawns, (3 - stage) * (r - 1) * PassedPawnUnit);
+    if (stage > 1 && r > 4) {
+      const int besideBits = (f > 0 ? 1 << (f - 1) : 0) | (f < 7 ? 1 << (f + 1) : 0);
+      if (connected & besideBits)
+        sum.Add(side, TermPassedPawns, (stage - 1) * ConnectedPassersBonus);
+      connected |= fileBit;
+    }
+  }
+
+  // Outposts: squares no enemy pawn can ever attack, guarded by an own pawn.
+  const int(&outposts)[8] = side == WHITE ? OutpostSquaresWhite : OutpostSquaresBlack;
+  for (int k = 0; k < 8; ++k) {
+    const int o = outposts[k];
+    const int ro = RelativeRank(side, o);
+    const int fo = FileOf(o);
+    if (pos.board[o].kind == PAWN) continue;
+    const bool guarded = (fo > 0 && PawnOn(pos, RelativeSquare(side, ro - 1, fo - 1), side)) ||
+                         (fo < 7 && PawnOn(pos, RelativeSquare(side, ro - 1, fo + 1), side));
+    if (!guarded) continue;
+    bool safe = true;
+    for (int j = 1; j <= theirs.count && safe; ++j) {
+      const int e = theirs.squares[j];
+      const int ef = FileOf(e);
+      if ((ef == fo - 1 || ef == fo + 1) && RelativeRank(side, e) > ro) safe = false;
+    }
+    if (safe) facts.outposts |= 1 << k;
+  }
+
+  if (stage < 3) {
+    facts.kingsideWeakness += ShelterHoles(pos, side, KingsideShelter);
+    facts.queensideWeakness += ShelterHoles(pos, side, QueensideShelter);
+  }
+}
+
+} // namespace
+
+template <bool Traced>
+int EvaluatePawns(const Position& pos, PawnHashEntry& entry, EvalTrace* trace) {
+  PawnSum<Traced> sum{0, trace};
+  SideFacts white;
+  SideFacts black;
+  int open = 0xFF;
+  int whiteHalfOpen = 0xFF;
+  int blackHalfOpen = 0xFF;
+  SidePawns(pos, WHITE, sum, white, open, whiteHalfOpen, blackHalfOpen);
+  SidePawns(pos, BLACK, sum, black, open, blackHalfOpen, whiteHalfOpen);
+
+  entry.score = static_cast<int16_t>(sum.s);
+  entry.whiteOutposts = static_cast<uint8_t>(white.outposts);
+  entry.blackOutposts = static_cast<uint8_t>(black.outposts);
+  entry.whiteKingsideWeakness = static_cast<uint8_t>(white.kingsideWeakness);
+  entry.whiteQueensideWeakness = static_cast<uint8_t>(white.queensideWeakness);
+  entry.blackKingsideWeakness = static_cast<uint8_t>(black.kingsideWeakness);
+  entry.blackQueensideWeakness = static_cast<uint8_t>(black.queensideWeakness);
+  entry.openFiles = static_cast<uint8_t>(open);
+  entry.whiteHalfOpen = static_cast<uint8_t>(whiteHalfOpen);
+  entry.blackHalfOpen = static_cast<uint8_t>(blackHalfOpen);
+  entry.whitePassed = static_cast<uint8_t>(white.passed);
+  entry.blackPassed = static_cast<uint8_t>(black.passed);
+  return sum.s;
+}
+
+template int EvaluatePawns<false>(const Position&, PawnHashEntry&, EvalTrace*);
+template int EvaluatePawns<true>(const Position&, PawnHashEntry&, EvalTrace*);
+
+namespace {
+
+// `side`'s passed pawns against the enemy king, from `side`'s view.
+int PassersAgainstKing(const Position& pos, int side, int passedFiles) {
+  const int enemy = side ^ 1;
+  const int stage = GameStage;
+  const int enemyKing = KingSquare(pos, enemy);
+  const int kingFile = FileOf(enemyKing);
+  const bool loneKing = pos.pieceCount[enemy] == 1;
+  int value = 0;
+  for (int f = 0; f < 8; ++f) {
+    if (!(passedFiles & (1 << f))) continue;
+    // The most advanced own pawn of the file.
+    int r = 6;
+    while (r > 1 && !PawnOn(pos, RelativeSquare(side, r, f), side)) --r;
+    if (kingFile > f + 3 || kingFile < f - 3) value += ((r - 1) * stage * PassedPawnUnit) / 2;
+    if (loneKing) {
+      const int d = Distance[enemyKing][RelativeSquare(side, 7, f)];
+      if (7 - r < d + 2) value += 2 * (r - 1) * stage * PassedPawnUnit;
+    }
+  }
+  return value;
+}
+
+} // namespace
+
+template <bool Traced>
+int PassedPawnsWithKings(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace) {
+  const int white = PassersAgainstKing(pos, WHITE, entry.whitePassed);
+  const int black = PassersAgainstKing(pos, BLACK, entry.blackPassed);
+  if constexpr (Traced) {
+    TraceAdd(trace, TermPassedKings, WHITE, white);
+    TraceAdd(trace, TermPassedKings, BLACK, black);
+  }
+  return white - black;
+}
+
+template int PassedPawnsWithKings<false>(const Position&, const PawnHashEntry&, EvalTrace*);
+template int PassedPawnsWithKings<true>(const Position&, const PawnHashEntry&, EvalTrace*);

@@ -1,0 +1,44 @@
+// The pawn structure and its cache: everything concluded from the pawns alone,
+// keyed by the placement of all pawns and the game stage.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "eval/eval_trace.h"
+
+struct PawnHashEntry {
+  uint32_t check;        // low half of the PawnHashKey stored here
+  int16_t score;         // White's view
+  uint8_t whiteOutposts; // bit k: OutpostSquaresWhite[k] is an outpost for White
+  uint8_t blackOutposts;
+  uint8_t whiteKingsideWeakness; // weak pawns on files e-h plus kingside shelter holes
+  uint8_t whiteQueensideWeakness;
+  uint8_t blackKingsideWeakness;
+  uint8_t blackQueensideWeakness;
+  uint8_t openFiles;     // bit f: no pawn on file f
+  uint8_t whiteHalfOpen; // bit f: no White pawn, and every Black pawn there is backward
+  uint8_t blackHalfOpen;
+  uint8_t whitePassed; // bit f: a White passed pawn stands on file f
+  uint8_t blackPassed;
+};
+static_assert(sizeof(PawnHashEntry) == 20);
+
+extern PawnHashEntry* PawnHashTable;
+extern uint32_t PawnEntryCount;
+
+HashKey PawnHashKey(const Position& pos);
+
+// Fills every field but the check word and returns the pawn score.
+template <bool Traced>
+int EvaluatePawns(const Position& pos, PawnHashEntry& entry, EvalTrace* trace);
+inline int EvaluatePawns(const Position& pos, PawnHashEntry& entry) {
+  return EvaluatePawns<false>(pos, entry, nullptr);
+}
+
+// The cached entry of the position's pawn structure, filled on a miss.
+const PawnHashEntry& LookUpPawns(const Position& pos);
+
+// Passed pawns against the kings and the race of a lone king, White's view.
+template <bool Traced>
+int PassedPawnsWithKings(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace);

@@ -1,0 +1,69 @@
+// Sizing and storage of the transposition table and the pawn table, which
+// share the host's memory allowance: a quarter at most for the pawns.
+#include "search/hash_tables.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/hash_keys.h"
+#include "eval/pawn_table.h"
+#include "search/transposition.h"
+
+TtEntry* TranspositionTable = nullptr;
+uint32_t TtEntryCount = 0;
+
+namespace {
+
+// Both tables count 20 bytes an entry against the allowance.
+constexpr uint32_t EntryBytes = 20;
+// The largest allowance whose byte count fits in 32 bits.
+constexpr int MaxMegabytes = 4294;
+
+uint32_t PawnEntriesWanted = 2;
+uint32_t TtEntriesWanted = 2;
+
+// 2 for a count of 4 or less, else the largest power of two below it.
+uint32_t EntriesFor(uint32_t room) {
+  if (room <= 4) return 2;
+  uint32_t entries = 1;
+  while (entries * 2 < room) entries *= 2;
+  return entries;
+}
+
+} // namespace
+
+void HashTableSizes(int megabytes, uint32_t& pawnEntries, uint32_t& ttEntries) {
+  // Outside 1..4294 the byte count would wrap and ask for gigabytes.
+  const uint32_t mb = static_cast<uint32_t>(std::clamp(megabytes, 1, MaxMegabytes));
+  const uint32_t bytes = mb * 1000000u;
+  pawnEntries = EntriesFor(bytes / 80);
+  ttEntries = EntriesFor((bytes - EntryBytes * pawnEntries) / EntryBytes);
+}
+
+void AllocHashTables() {
+  InitHashKeys();
+  // Should the memory not be there, halve both tables until it is.
+  for (;;) {
+    TranspositionTable = static_cast<TtEntry*>(std::calloc(TtEntriesWanted, sizeof(TtEntry)));
+    if (TranspositionTable != nullptr && AllocPawnTable(PawnEntriesWanted)) break;
+    std::free(TranspositionTable);
+    TranspositionTable = nullptr;
+    if (TtEntriesWanted <= 2 && PawnEntriesWanted <= 2) return;
+    TtEntriesWanted = std::max(TtEntriesWanted / 2, 2u);
+    PawnEntriesWanted = std::max(PawnEntriesWanted / 2, 2u);
+  }
+  TtEntryCount = TtEntriesWanted;
+}
+
+void SizeHashTables(int megabytes) {
+  HashTableSizes(megabytes, PawnEntriesWanted, TtEntriesWanted);
+  FreeHashTables();
+  AllocHashTables();
+}
+
+void FreeHashTables() {
+  std::free(TranspositionTable);
+  TranspositionTable = nullptr;
+  TtEntryCount = 0;
+  FreePawnTable();
+}
