@@ -3,6 +3,7 @@
 #include "eval/evaluate.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "eval/eval_params.h"
 #include "eval/eval_trace.h"

@@ -1,6 +1,8 @@
 // Bishops, outposts and rooks; knights and queens by their squares alone.
 #include "eval/pieces.h"
 
+#include <initializer_list>
+
 #include "eval/eval_params.h"
 #include "eval/game_stage.h"
 

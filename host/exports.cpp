@@ -9,6 +9,7 @@
 #include "host/records.h"
 #include "host/session.h"
 #include "platform/notice.h"
+#include "search/hash_tables.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ int Eng1(uint8_t* pvRecord, uint8_t* moveRecord, uint8_t* depthRecord, uint8_t* 
   if (InitFlag == 1 || Session.pvRecord != nullptr) return 1;
   InitFlag = 1;
   InitHashKeys();
+  SizeHashTables(allowanceKb / 1024);
   InitGeometry();
   Session = {pvRecord, moveRecord, depthRecord, nodeRecord, settingsRecord};
   WriteI32(settingsRecord, SettingsAllowanceOffset, allowanceKb & ~1023);
@@ -35,6 +37,7 @@ int Eng1(uint8_t* pvRecord, uint8_t* moveRecord, uint8_t* depthRecord, uint8_t* 
 
 int Eng2() {
   if (InitFlag == 0) return 0;
+  FreeHashTables();
   TbShutdown();
   Session = {};
   InitFlag = 0;
