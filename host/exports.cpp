@@ -7,9 +7,12 @@
 #include "host/import_clock.h"
 #include "host/import_position.h"
 #include "host/records.h"
+#include "host/reports.h"
 #include "host/session.h"
 #include "platform/notice.h"
+#include "platform/ticks.h"
 #include "search/hash_tables.h"
+#include "search/think.h"
 
 namespace {
 
@@ -73,7 +76,14 @@ int Eng8() {
 int Eng9(const uint8_t* gameRecord) {
   if (InitFlag == 0 || gameRecord == nullptr) return 0;
   if (!ImportPosition(gameRecord)) return 0;
-  return 0;
+  ImportTimeControl(gameRecord);
+  ReportSearchStart();
+  SearchingFlag.store(1, std::memory_order_relaxed);
+  StopFlag.store(0, std::memory_order_relaxed);
+  SearchStartTicks = GetTickCount();
+  const int move = Think(RootPosition, TimeBudget, GameLength);
+  SearchingFlag.store(0, std::memory_order_relaxed);
+  return move;
 }
 
 void Eng10() {
