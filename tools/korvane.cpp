@@ -7,6 +7,8 @@
 int CmdHelp(int argc, char** argv);
 int CmdPerft(int argc, char** argv);
 int CmdDivide(int argc, char** argv);
+int CmdUci(int argc, char** argv);
+int CmdMatch(int argc, char** argv);
 
 namespace {
 
@@ -20,6 +22,8 @@ constexpr Command Commands[] = {
     {"help", CmdHelp, "help  this list"},
     {"perft", CmdPerft, "perft <FEN|startpos> <depth> [UCI moves]  count the legal move sequences"},
     {"divide", CmdDivide, "divide <FEN|startpos> <depth> [UCI moves]  perft per root move"},
+    {"uci", CmdUci, "uci [--hash MB]  speak UCI on standard input and output"},
+    {"match", CmdMatch, "match --engine1 CMD --engine2 CMD [options]  play two UCI engines"},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -1,0 +1,503 @@
+// korvane uci: the UCI front end. The main thread reads commands; a search
+// runs Eng9 on a thread of its own, with a monitor thread that ends it with
+// Eng3 on stop or at its deadline, so stop, isready and quit are read while
+// the engine thinks.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "board/geometry.h"
+#include "board/hash_keys.h"
+#include "board/make_move.h"
+#include "board/notation.h"
+#include "host/byte_order.h"
+#include "host/records.h"
+#include "tools/engine_loader.h"
+#include "tools/game_record.h"
+#include "tools/host_callback.h"
+#include "tools/uci.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int DefaultHashMb = 32;
+constexpr int MaxHashMb = 4294;
+constexpr int DefaultCacheKb = 1024;
+constexpr int MaxCacheKb = 4194303; // the cache's byte count must fit 32 bits
+constexpr int MaxPathLength = 509;  // what the engine reads of the path
+constexpr int StopRepeatMs = 5;
+
+std::vector<std::string> SplitWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Everything the front end knows between commands. The search thread reads
+// the search fields, which the main thread writes only while no search runs.
+struct UciState {
+  EngineApi engine;
+  bool initialized = false;
+  std::vector<uint8_t> pvRecord, moveRecord, depthRecord, nodeRecord, settingsRecord;
+
+  int hashMb = DefaultHashMb;
+  std::string tbPath;
+  int cacheKb = DefaultCacheKb;
+  std::string iniDir;
+
+  std::string startFen = StartFen;
+  std::vector<std::string> moves;
+  Position current;
+
+  // The search in progress; guarded by `lock` where both threads meet.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool searching = false;  // from go until bestmove is written
+  bool engineDone = false; // Eng9 has returned
+  bool stopRequested = false;
+  std::thread searchThread, monitorThread;
+
+  // Written before the search thread starts, then read by it alone.
+  Position searchRoot;
+  Clock::time_point goStart;
+  int reportedDepth = 0;
+  uint32_t reportedNodes = 0;
+};
+
+UciState* State = nullptr;
+std::mutex OutputLock;
+
+void Emit(const std::string& line) {
+  std::lock_guard<std::mutex> guard(OutputLock);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void InfoString(const std::string& text) {
+  Emit("info string " + text);
+}
+
+int64_t MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The legal move `text` of pos, applied to `line` and `pos` when it is legal.
+bool PlayUci(Position& pos, const std::string& text) {
+  Move move = ParseUciMove(pos, text);
+  if (move == 0) return false;
+  Position next = pos;
+  if (!MakeMove(next, move)) return false;
+  pos = next;
+  return true;
+}
+
+// Reports from the engine, on the search thread, become info lines. Moves
+// are replayed on our own board so that nothing illegal reaches the GUI.
+void OnReport(int code, int, int, void* recordPointer) {
+  UciState& s = *State;
+  const uint8_t* record = static_cast<const uint8_t*>(recordPointer);
+  if (code == 344) {
+    s.reportedDepth = ReadI16(record, 20);
+    Emit("info depth " + std::to_string(s.reportedDepth));
+  } else if (code == 343) {
+    s.reportedNodes = ReadU32(record, 20);
+  } else if (code == 342) {
+    std::string move = HostMoveToUci(record + 24);
+    Position pos = s.searchRoot;
+    if (move.empty() || !PlayUci(pos, move)) return;
+    Emit("info currmove " + move + " currmovenumber " + std::to_string(ReadI16(record, 20)));
+  } else if (code == 340) {
+    int64_t ms = MillisecondsSince(s.goStart);
+    std::string line = "info depth " + std::to_string(s.reportedDepth);
+    std::string score = UciScore(ReadI16(record, 10088), ReadI16(record, 10090));
+    if (!score.empty()) line += " score " + score;
+    line +=
+        " time " + std::to_string(ms) + " nodes " + std::to_string(s.reportedNodes) + " nps " +
+        std::to_string(s.reportedNodes * 1000ull / static_cast<uint64_t>(std::max<int64_t>(ms, 1)));
+    int length = std::clamp<int>(ReadI16(record, 90), 0, 32);
+    Position pos = s.searchRoot;
+    std::string pv;
+    for (int i = 0; i < length; ++i) {
+      std::string move = HostMoveToUci(record + 92 + 4 * i);
+      if (move.empty() || !PlayUci(pos, move)) break;
+      pv += " " + move;
+    }
+    if (!pv.empty()) line += " pv" + pv;
+    Emit(line);
+  }
+}
+
+// The engine's configuration file, in a directory of our own, named to the
+// engine through the environment before it initialises.
+bool WriteConfiguration(UciState& s) {
+  if (s.iniDir.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvane-uci-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      InfoString("cannot create a directory for the engine's configuration");
+      return false;
+    }
+    s.iniDir = pattern;
+  }
+  std::ofstream ini(std::filesystem::path(s.iniDir) / "Velmoral.ini", std::ios::trunc);
+  ini << "[Tablebase]\nPath=" << s.tbPath << "\nCacheSizeKB=" << s.cacheKb << "\n";
+  if (!ini) {
+    InfoString("cannot write the engine's configuration in " + s.iniDir);
+    return false;
+  }
+  setenv("KORVANE_INI_DIR", s.iniDir.c_str(), 1);
+  return true;
+}
+
+void EnsureInitialized(UciState& s) {
+  if (s.initialized) return;
+  WriteConfiguration(s);
+  s.pvRecord.assign(PvRecordSize, 0);
+  s.moveRecord.assign(MoveRecordSize, 0);
+  s.depthRecord.assign(DepthRecordSize, 0);
+  s.nodeRecord.assign(NodeRecordSize, 0);
+  s.settingsRecord.assign(SettingsRecordSize, 0);
+  s.engine.eng1(s.pvRecord.data(), s.moveRecord.data(), s.depthRecord.data(), s.nodeRecord.data(),
+                s.settingsRecord.data(), s.hashMb * 1024);
+  s.initialized = true;
+}
+
+// Settings take effect at the next initialisation.
+void Shutdown(UciState& s) {
+  if (s.initialized) s.engine.eng2();
+  s.initialized = false;
+}
+
+void JoinSearch(UciState& s) {
+  if (s.searchThread.joinable()) s.searchThread.join();
+  if (s.monitorThread.joinable()) s.monitorThread.join();
+}
+
+// A command that needs the engine idle waits for a search that stop is
+// ending (a GUI may send it right after stop), but not for one still running.
+bool WaitUntilIdle(UciState& s, const std::string& command) {
+  std::unique_lock<std::mutex> guard(s.lock);
+  if (s.searching && !s.stopRequested) {
+    guard.unlock();
+    InfoString(command + " ignored: a search is running");
+    return false;
+  }
+  s.changed.wait(guard, [&] { return !s.searching; });
+  guard.unlock();
+  JoinSearch(s);
+  return true;
+}
+
+bool Searching(UciState& s) {
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.searching;
+}
+
+void RequestStop(UciState& s) {
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.stopRequested = true;
+  s.changed.notify_all();
+}
+
+std::string NoMoveText(const Position& root) {
+  return InCheck(root, root.sideToMove) ? "no legal move: checkmate" : "no legal move: stalemate";
+}
+
+std::string ChooseBestMove(const Position& root, Move move) {
+  MoveList legal;
+  if (LegalMoves(root, legal) == 0) return "0000";
+  if (move != 0) {
+    std::string text = MoveToUci(move);
+    if (ParseUciMove(root, text) != 0) return text;
+    InfoString("the engine returned the illegal move " + text + "; playing the first legal move");
+  } else {
+    InfoString("the engine returned no move; playing the first legal move");
+  }
+  return MoveToUci(legal.entries[0].move);
+}
+
+// Runs Eng9 on the search thread; with `hold` the bestmove waits for stop,
+// as UCI requires of go infinite.
+void SearchThread(UciState& s, std::vector<uint8_t> record, bool hold) {
+  MoveList legal;
+  Move move = 0;
+  if (LegalMoves(s.searchRoot, legal) == 0)
+    InfoString(NoMoveText(s.searchRoot));
+  else
+    move = static_cast<Move>(s.engine.eng9(record.data()));
+  std::unique_lock<std::mutex> guard(s.lock);
+  s.engineDone = true;
+  s.changed.notify_all();
+  if (hold) s.changed.wait(guard, [&] { return s.stopRequested; });
+  guard.unlock();
+  std::string best = ChooseBestMove(s.searchRoot, move);
+  // bestmove and the end of the search are one step: a go read right after
+  // the bestmove finds the front end idle.
+  std::lock_guard<std::mutex> again(s.lock);
+  Emit("bestmove " + best);
+  s.searching = false;
+  s.changed.notify_all();
+}
+
+// Ends the search with Eng3 on stop or at the deadline, and keeps sending it
+// until Eng9 returns: a stop that arrives before the engine has cleared its
+// flag at the start of the search must not be lost.
+void MonitorThread(UciState& s, int64_t deadlineMs) {
+  std::unique_lock<std::mutex> guard(s.lock);
+  bool stopping = false;
+  while (!s.engineDone) {
+    s.changed.wait_for(guard, std::chrono::milliseconds(StopRepeatMs));
+    if (s.engineDone) break;
+    if (s.stopRequested || (deadlineMs >= 0 && MillisecondsSince(s.goStart) >= deadlineMs))
+      stopping = true;
+    if (stopping) {
+      guard.unlock();
+      s.engine.eng3();
+      guard.lock();
+    }
+  }
+}
+
+void CommandUci(UciState& s) {
+  Emit(std::string("id name ") + s.engine.eng7());
+  Emit(std::string("id author ") + s.engine.eng6());
+  Emit("option name Hash type spin default " + std::to_string(DefaultHashMb) + " min 1 max " +
+       std::to_string(MaxHashMb));
+  Emit("option name TablebasePath type string default " +
+       (s.tbPath.empty() ? std::string("<empty>") : s.tbPath));
+  Emit("option name TablebaseCacheSizeKB type spin default " + std::to_string(s.cacheKb) + " min " +
+       std::to_string(DefaultCacheKb) + " max " + std::to_string(MaxCacheKb));
+  Emit("uciok");
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void CommandSetOption(UciState& s, const std::vector<std::string>& words) {
+  // setoption name <name words> [value <value words>]
+  std::string name, value;
+  bool inValue = false, hasValue = false;
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (!inValue && words[i] == "value") {
+      inValue = hasValue = true;
+      continue;
+    }
+    std::string& target = inValue ? value : name;
+    if (!target.empty()) target += ' ';
+    target += words[i];
+  }
+  if (words.size() < 2 || words[0] != "name" || name.empty()) {
+    InfoString("setoption needs: setoption name <name> value <value>");
+    return;
+  }
+  if (!WaitUntilIdle(s, "setoption " + name)) return;
+  std::string key = Lower(name);
+  int64_t number = 0;
+  if (key == "hash") {
+    if (!hasValue || !ParseWholeNumber(value, number) || number < 1 || number > MaxHashMb) {
+      InfoString("Hash must be a whole number of megabytes from 1 to " + std::to_string(MaxHashMb) +
+                 "; ignored");
+      return;
+    }
+    s.hashMb = static_cast<int>(number);
+  } else if (key == "tablebasepath") {
+    s.tbPath = value == "<empty>" ? "" : value;
+    if (s.tbPath.size() > MaxPathLength)
+      InfoString("TablebasePath is longer than " + std::to_string(MaxPathLength) +
+                 " characters; the engine reads only that many");
+  } else if (key == "tablebasecachesizekb") {
+    if (!hasValue || !ParseWholeNumber(value, number) || number < DefaultCacheKb ||
+        number > MaxCacheKb) {
+      InfoString("TablebaseCacheSizeKB must be a whole number from " +
+                 std::to_string(DefaultCacheKb) + " to " + std::to_string(MaxCacheKb) +
+                 "; ignored");
+      return;
+    }
+    s.cacheKb = static_cast<int>(number);
+  } else {
+    InfoString("unknown option '" + name + "'");
+    return;
+  }
+  Shutdown(s);
+}
+
+void CommandPosition(UciState& s, const std::vector<std::string>& words) {
+  size_t i = 1;
+  std::string fen;
+  if (words.size() >= 2 && words[1] == "startpos") {
+    fen = StartFen;
+    i = 2;
+  } else if (words.size() >= 2 && words[1] == "fen") {
+    for (i = 2; i < words.size() && words[i] != "moves"; ++i)
+      fen += (fen.empty() ? "" : " ") + words[i];
+  } else {
+    InfoString("position needs startpos or fen <FEN>; position unchanged");
+    return;
+  }
+  Position pos;
+  std::string error = ParseFen(fen, pos);
+  if (!error.empty()) {
+    InfoString("bad FEN '" + fen + "': " + error + "; position unchanged");
+    return;
+  }
+  std::vector<std::string> moves;
+  if (i < words.size()) {
+    if (words[i] != "moves") {
+      InfoString("position: expected moves, not '" + words[i] + "'; position unchanged");
+      return;
+    }
+    for (++i; i < words.size(); ++i) {
+      if (!PlayUci(pos, words[i])) {
+        InfoString("illegal move '" + words[i] + "' in " + PositionToFen(pos) +
+                   "; the moves from there on are ignored");
+        break;
+      }
+      moves.push_back(words[i]);
+    }
+  }
+  s.startFen = fen;
+  s.moves = std::move(moves);
+  s.current = pos;
+}
+
+void CommandGo(UciState& s, const std::vector<std::string>& words) {
+  if (!WaitUntilIdle(s, "go")) return;
+  GoRequest go;
+  std::vector<std::string> notes;
+  std::string error = ParseGo(std::vector<std::string>(words.begin() + 1, words.end()), go, notes);
+  if (!error.empty()) {
+    InfoString(error + "; go ignored");
+    return;
+  }
+  for (const std::string& note : notes) InfoString(note);
+  EnsureInitialized(s);
+
+  bool whiteToMove = s.current.sideToMove == WHITE;
+  HostClock clock = ClockFieldsForGo(go, whiteToMove);
+  std::vector<uint8_t> record;
+  error = BuildGameRecordFromFen(s.startFen, s.moves, clock, record);
+  if (!error.empty()) {
+    InfoString("cannot hand the position to the engine: " + error + "; go ignored");
+    return;
+  }
+
+  s.searchRoot = s.current;
+  s.goStart = Clock::now();
+  s.reportedDepth = 0;
+  s.reportedNodes = 0;
+  s.searching = true;
+  s.engineDone = false;
+  s.stopRequested = false;
+  bool hold = clock.analysis == 2 && go.movetime < 0;
+  s.searchThread = std::thread(SearchThread, std::ref(s), std::move(record), hold);
+  s.monitorThread = std::thread(MonitorThread, std::ref(s), StopDeadlineMs(go, whiteToMove));
+}
+
+// Runs one line; false on quit.
+bool Execute(UciState& s, const std::string& line) {
+  static const char* const commands[] = {"uci",      "debug",      "isready",  "setoption",
+                                         "register", "ucinewgame", "position", "go",
+                                         "stop",     "ponderhit",  "quit"};
+  std::vector<std::string> words = SplitWords(line);
+  // Unknown words before a command are skipped, as the protocol asks.
+  size_t first = 0;
+  while (first < words.size() && std::none_of(std::begin(commands), std::end(commands),
+                                              [&](const char* c) { return words[first] == c; }))
+    ++first;
+  if (first == words.size()) {
+    if (!words.empty()) InfoString("unknown command '" + line + "'");
+    return true;
+  }
+  words.erase(words.begin(), words.begin() + static_cast<long>(first));
+  const std::string& command = words[0];
+  if (command == "uci") {
+    CommandUci(s);
+  } else if (command == "isready") {
+    if (!Searching(s)) {
+      JoinSearch(s);
+      EnsureInitialized(s);
+    }
+    Emit("readyok");
+  } else if (command == "setoption") {
+    CommandSetOption(s, std::vector<std::string>(words.begin() + 1, words.end()));
+  } else if (command == "ucinewgame") {
+    if (WaitUntilIdle(s, "ucinewgame")) {
+      // A new game starts from a fresh engine: empty hash tables.
+      Shutdown(s);
+      CommandPosition(s, {"position", "startpos"});
+    }
+  } else if (command == "position") {
+    CommandPosition(s, words);
+  } else if (command == "go") {
+    CommandGo(s, words);
+  } else if (command == "stop") {
+    RequestStop(s);
+  } else if (command == "quit") {
+    return false;
+  }
+  // debug, register and ponderhit need nothing from us.
+  return true;
+}
+
+} // namespace
+
+int CmdUci(int argc, char** argv) {
+  UciState s;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    int64_t mb = 0;
+    if (arg == "--hash" && i + 1 < argc && ParseWholeNumber(argv[i + 1], mb) && mb >= 1 &&
+        mb <= MaxHashMb) {
+      s.hashMb = static_cast<int>(mb);
+      ++i;
+    } else {
+      std::fprintf(stderr, "usage: korvane uci [--hash MB]  (MB from 1 to %d)\n", MaxHashMb);
+      return 2;
+    }
+  }
+  std::string error = LoadEngine(s.engine);
+  if (!error.empty()) {
+    std::fprintf(stderr, "uci: %s\n", error.c_str());
+    return 1;
+  }
+  InitHashKeys();
+  InitGeometry();
+  ParseFen(StartFen, s.current);
+  State = &s;
+  SetFunc3Handler(OnReport);
+
+  std::string line;
+  bool running = true;
+  while (running && std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    running = Execute(s, line);
+  }
+  // quit, or the GUI went away: end any search and release the engine.
+  RequestStop(s);
+  JoinSearch(s);
+  Shutdown(s);
+  SetFunc3Handler(nullptr);
+  UnloadEngine(s.engine);
+  State = nullptr;
+  if (!s.iniDir.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(s.iniDir, ignored);
+  }
+  return 0;
+}

@@ -1,0 +1,158 @@
+#include "tools/uci.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/position.h"
+#include "host/records.h"
+
+namespace {
+
+// Clock values beyond this many seconds would overflow the engine's
+// centisecond arithmetic; nobody plays with more than eleven days anyway.
+constexpr int64_t MaxClockSeconds = 1000000;
+constexpr int MovetimeOverheadMs = 10;
+
+std::string SquareName(int square) {
+  return std::string(1, static_cast<char>('a' + FileOf(square))) +
+         static_cast<char>('1' + RankOf(square));
+}
+
+} // namespace
+
+bool ParseWholeNumber(const std::string& text, int64_t& value) {
+  if (text.empty() || text.size() > 18) return false;
+  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (i == text.size()) return false;
+  for (size_t j = i; j < text.size(); ++j)
+    if (text[j] < '0' || text[j] > '9') return false;
+  value = std::strtoll(text.c_str(), nullptr, 10);
+  return true;
+}
+
+std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
+                    std::vector<std::string>& notes) {
+  go = GoRequest{};
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w == "infinite") {
+      go.infinite = true;
+      continue;
+    }
+    if (w == "ponder") {
+      notes.push_back("ponder is not supported; searching normally");
+      continue;
+    }
+    if (w == "searchmoves") {
+      notes.push_back("searchmoves is not supported; searching every move");
+      while (i + 1 < words.size() && words[i + 1].size() >= 4 && words[i + 1].size() <= 5 &&
+             words[i + 1][0] >= 'a' && words[i + 1][0] <= 'h')
+        ++i;
+      continue;
+    }
+    int64_t* target = nullptr;
+    int64_t low = 0;
+    if (w == "wtime")
+      target = &go.wtime, low = INT64_MIN;
+    else if (w == "btime")
+      target = &go.btime, low = INT64_MIN;
+    else if (w == "winc")
+      target = &go.winc;
+    else if (w == "binc")
+      target = &go.binc;
+    else if (w == "movestogo")
+      target = &go.movestogo, low = 1;
+    else if (w == "depth")
+      target = &go.depth, low = 1;
+    else if (w == "movetime")
+      target = &go.movetime, low = 1;
+    bool unsupported = w == "nodes" || w == "mate";
+    if (!target && !unsupported) return "unknown go parameter '" + w + "'";
+    int64_t value = 0;
+    if (i + 1 >= words.size() || !ParseWholeNumber(words[i + 1], value))
+      return "go " + w + " needs a whole number" +
+             (i + 1 < words.size() ? ", not '" + words[i + 1] + "'" : "");
+    ++i;
+    if (unsupported) {
+      notes.push_back(w + " is not supported; ignored");
+      continue;
+    }
+    if (value < low)
+      return "go " + w + " " + words[i] + " is out of range (at least " + std::to_string(low) + ")";
+    if (value < 0) {
+      // A clock already run out is what a GUI may send when we are late.
+      notes.push_back(w + " " + words[i] + " is negative; taken as 0");
+      value = 0;
+    }
+    *target = value;
+  }
+  return "";
+}
+
+HostClock ClockFieldsForGo(const GoRequest& go, bool whiteToMove) {
+  HostClock f;
+  int64_t own = whiteToMove ? go.wtime : go.btime;
+  int64_t inc = whiteToMove ? go.winc : go.binc;
+  if (go.infinite) {
+    f.analysis = 2;
+    return f;
+  }
+  if (go.depth > 0) {
+    f.mode = 2;
+    f.fixedDepth = static_cast<int16_t>(std::min<int64_t>(go.depth, 100));
+  }
+  if (go.movetime > 0) {
+    f.analysis = 2;
+    return f;
+  }
+  if (go.depth > 0) return f;
+  if (own < 0) {
+    // Nothing limits the search: it runs until stop, like go infinite.
+    f.analysis = 2;
+    return f;
+  }
+  f.mode = 1;
+  f.timeLeft = static_cast<int32_t>(std::min(own / 1000, MaxClockSeconds));
+  f.increment = static_cast<int32_t>(std::min(std::max<int64_t>(inc, 0) / 1000, MaxClockSeconds));
+  if (go.movestogo > 0) f.movesToGo = static_cast<int16_t>(std::min<int64_t>(go.movestogo, 32766));
+  return f;
+}
+
+int64_t StopDeadlineMs(const GoRequest& go, bool whiteToMove) {
+  if (go.infinite) return -1;
+  if (go.movetime > 0) return std::max<int64_t>(1, go.movetime - MovetimeOverheadMs);
+  int64_t own = whiteToMove ? go.wtime : go.btime;
+  if (own < 0) return -1;
+  // The engine plans far less than this; the net only catches a search
+  // that would otherwise lose on time.
+  return std::max<int64_t>(1, own / 2);
+}
+
+std::string UciScore(int value, int kind) {
+  if (kind == 1) return "cp " + std::to_string(value);
+  if (kind == 2) return "mate " + std::to_string(value >= 0 ? value + 1 : value);
+  return "";
+}
+
+std::string HostMoveToUci(const uint8_t* hostMove) {
+  int from = hostMove[0], to = hostMove[1];
+  if (from > 63 || to > 63 || from == to) return "";
+  std::string text = SquareName(EngineSquare(from)) + SquareName(EngineSquare(to));
+  switch (hostMove[3]) {
+  case 2:
+    text += 'q';
+    break;
+  case 3:
+    text += 'n';
+    break;
+  case 4:
+    text += 'b';
+    break;
+  case 5:
+    text += 'r';
+    break;
+  default:
+    break;
+  }
+  return text;
+}

@@ -1,0 +1,50 @@
+// The UCI front end: speaks UCI on standard input and output and drives the
+// engine library only through its exported functions, as a chess GUI's host
+// would. The pieces below are the translations between the two worlds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/game_record.h"
+
+// A decimal integer with an optional sign and nothing else around it.
+bool ParseWholeNumber(const std::string& text, int64_t& value);
+
+// The limits of one "go" command; -1 where the GUI gave none.
+struct GoRequest {
+  int64_t wtime = -1, btime = -1;
+  int64_t winc = -1, binc = -1;
+  int64_t movestogo = -1;
+  int64_t depth = -1;
+  int64_t movetime = -1;
+  bool infinite = false;
+};
+
+// Parses the words after "go". Returns "" or the problem that makes the
+// command unusable; `notes` receives remarks about accepted words that have no
+// effect (limits the engine does not support).
+std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
+                    std::vector<std::string>& notes);
+
+// Our side's clock goes in whole seconds, rounded down so that the engine
+// never believes it has more time than it has; movetime and infinite run in
+// analysis mode and are ended by the front end.
+HostClock ClockFieldsForGo(const GoRequest& go, bool whiteToMove);
+
+// The time after which the front end stops the search itself, in ms from the
+// go, or -1 for none: movetime, and for a clock a safety net well inside the
+// remaining time.
+int64_t StopDeadlineMs(const GoRequest& go, bool whiteToMove);
+
+// "cp 35", "mate 3", "mate -2" from the engine's report: kind 1 is a value in
+// centipawns, kind 2 a mate distance counting the further moves of the mated
+// side (0: mates with its next move; -1: is mated after its next move).
+std::string UciScore(int value, int kind);
+
+// A four-byte host move as UCI text, or "" when it names no squares.
+std::string HostMoveToUci(const uint8_t* hostMove);
+
+// korvane uci [--hash MB]
+int CmdUci(int argc, char** argv);
