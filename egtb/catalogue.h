@@ -16,7 +16,7 @@ using TbIndexFunction = uint32_t (*)(const TbSideRecord& first, const TbSideReco
                                      int epSquare, int mirror);
 
 struct TbBlockIndex;  // egtb/decoder.h
-struct TbCacheEntry;  // egtb/block_cache.h
+struct TbCacheBlock;  // egtb/block_cache.h
 
 constexpr int TbTableCount = 145;
 constexpr int TbBucketCount = 32;
@@ -29,7 +29,7 @@ struct TbDescriptor {
   char* path[2];  // owned; null while the half is not registered
   FILE* file[2];  // opened lazily by the probe
   TbBlockIndex* blockIndex[2];  // null for an uncompressed half
-  TbCacheEntry** buckets[2];    // TbBucketCount chains of cached blocks
+  TbCacheBlock** buckets[2];    // TbBucketCount chains of cached blocks
 };
 
 extern TbDescriptor TbCatalogue[TbTableCount + 1];

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-struct TbBlockIndex;   // per compressed half, owned by its catalogue entry
-struct TbDecodeState;  // the one work area shared by all compressed halves
+struct TbBlockIndex;  // per compressed half, owned by its catalogue entry
+struct TbDecodeState; // the one work area shared by all compressed halves
 
 constexpr int TbBlockSize = 8192;
 
@@ -17,9 +17,16 @@ int TbAllocDecoder(int blockSize, TbDecodeState** state);
 void TbFreeBlockIndex(TbBlockIndex* index);
 void TbFreeDecoder(TbDecodeState* state);
 
+// Binds the state to the buffer that receives the next block; it needs room
+// for the block size plus TbOutputSlack bytes (egtb/compressed_format.h).
 void TbDecoderInit(TbDecodeState* state, uint8_t* output);
 int TbLoadBlock(TbDecodeState* state, const TbBlockIndex* index, FILE* file, uint32_t block);
 int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index);
+
+// What registration checks of a compressed half: its block size and the
+// length of its uncompressed data.
+uint32_t TbBlockSizeOf(const TbBlockIndex* index);
+uint64_t TbDataSizeOf(const TbBlockIndex* index);
 
 // The shared work area, allocated by registration when a compressed half is found.
 extern TbDecodeState* TbDecoder;

@@ -1,0 +1,158 @@
+// Loading and decoding one block of a compressed half. Blocks are decoded
+// one at a time into a cache block, so a single state serves every file.
+#include <cstdlib>
+#include <cstring>
+
+#include "egtb/decoder.h"
+#include "egtb/decoder_state.h"
+
+TbDecodeState* TbDecoder = nullptr;
+
+namespace {
+
+constexpr uint32_t kBoundTag = 0x6B627364; // set by TbDecoderInit, cleared when a block is done
+
+inline uint64_t LoadBigEndian64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return __builtin_bswap64(v);
+}
+
+// Copies a back-reference forward, byte order preserved, so that a distance
+// shorter than the length repeats what was just written. Long distances move
+// 8 bytes at a time and may write up to 7 bytes past `length`.
+inline void CopyReference(uint8_t* dst, uint32_t distance, uint32_t length) {
+  const uint8_t* src = dst - distance;
+  if (distance >= 8) {
+    for (uint32_t i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
+  } else if (distance == 1) {
+    std::memset(dst, src[0], length);
+  } else {
+    for (uint32_t i = 0; i < length; ++i) dst[i] = src[i];
+  }
+}
+
+} // namespace
+
+int TbAllocDecoder(int blockSize, TbDecodeState** state) {
+  *state = nullptr;
+  if (blockSize <= 0 || blockSize > (1 << TbMaxBlockShift)) return TbErrBlockTooLarge;
+  TbDecodeState* s = static_cast<TbDecodeState*>(std::calloc(1, sizeof(TbDecodeState)));
+  uint8_t* input = static_cast<uint8_t*>(std::malloc(size_t(blockSize)));
+  if (s == nullptr || input == nullptr) {
+    std::free(s);
+    std::free(input);
+    return TbErrDecoderMemory;
+  }
+  s->input = input;
+  s->capacity = uint32_t(blockSize);
+  *state = s;
+  return 0;
+}
+
+void TbFreeDecoder(TbDecodeState* state) {
+  if (state == nullptr) return;
+  std::free(state->input);
+  std::free(state);
+}
+
+void TbDecoderInit(TbDecodeState* state, uint8_t* output) {
+  state->output = output;
+  state->outputPos = 0;
+  state->loaded = nullptr;
+  state->validTag = kBoundTag;
+}
+
+int TbLoadBlock(TbDecodeState* state, const TbBlockIndex* index, FILE* file, uint32_t block) {
+  if (state == nullptr || state->validTag != kBoundTag) return TbErrDecoderUnbound;
+  state->loaded = nullptr;
+  if (block >= index->blockCount) return TbErrBlockNumber;
+  const uint32_t uncompressed =
+      block == index->blockCount - 1 ? index->lastBlockSize : index->blockSize;
+  const uint32_t compressed = index->offsets[block + 1] - index->offsets[block];
+  if (uncompressed > state->capacity || compressed > state->capacity) return TbErrBlockTooLarge;
+  if (std::fseek(file, long(index->offsets[block]), SEEK_SET) != 0) return TbErrBlockSeek;
+  if (std::fread(state->input, 1, compressed, file) != compressed) return TbErrBlockRead;
+  state->loaded = index;
+  state->block = block;
+  state->uncompressedSize = uncompressed;
+  state->compressedSize = compressed;
+  state->outputPos = 0;
+  state->plain = compressed == uncompressed;
+  if (state->plain) std::memcpy(state->output, state->input, compressed);
+  return 0;
+}
+
+int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
+  if (state == nullptr || state->validTag != kBoundTag || state->loaded != index ||
+      index == nullptr)
+    return TbErrBlockNotLoaded;
+  state->loaded = nullptr;
+  state->validTag = 0;
+  if (state->plain) return 0;
+
+  const uint8_t* in = state->input;
+  const uint32_t inSize = state->compressedSize;
+  uint8_t* out = state->output;
+  const uint32_t outSize = state->uncompressedSize;
+  const int16_t* table = index->mainTable;
+
+  // The window holds the next bits at its top; `pos` may run past the input,
+  // which then reads as zero bits and is caught once the block is done.
+  uint64_t window = 0;
+  int bits = 0;
+  uint32_t pos = 0;
+  uint32_t o = 0;
+  while (o < outSize) {
+    if (pos + 8 <= inSize) {
+      window |= LoadBigEndian64(in + pos) >> bits;
+      pos += (63 - bits) >> 3;
+      bits |= 56;
+    } else {
+      for (; bits <= 56; bits += 8, ++pos)
+        window |= uint64_t(pos < inSize ? in[pos] : 0) << (56 - bits);
+    }
+
+    int e = table[window >> (64 - TbMainPrimaryBits)];
+    int symbol;
+    if (e >= 0) {
+      const int length = e & 31;
+      window <<= length;
+      bits -= length;
+      symbol = e >> 5;
+    } else {
+      window <<= TbMainPrimaryBits;
+      bits -= TbMainPrimaryBits;
+      do {
+        e = table[-e + int(window >> 63)];
+        window <<= 1;
+        --bits;
+      } while (e < 0);
+      symbol = e;
+    }
+
+    if (symbol < TbLiteralSymbols) {
+      out[o++] = uint8_t(symbol);
+      continue;
+    }
+    const int reference = symbol - TbLiteralSymbols;
+    const int lengthCode = reference & (TbLengthCodes - 1);
+    uint32_t length;
+    if (lengthCode < TbShortLengthCodes) {
+      length = uint32_t(lengthCode) + 1;
+    } else {
+      const int extraBits = lengthCode - 14;
+      length = 14 + (uint32_t(1) << extraBits) + uint32_t(window >> (64 - extraBits));
+      window <<= extraBits;
+      bits -= extraBits;
+    }
+    const uint32_t distance = index->distances[reference / TbLengthCodes];
+    if (distance == 0 || distance > o) return TbErrReferenceRange;
+    if (length > outSize - o) length = outSize - o;
+    CopyReference(out + o, distance, length);
+    o += length;
+  }
+  if (uint64_t(pos) * 8 - uint64_t(bits) > uint64_t(inSize) * 8) return TbErrStreamExhausted;
+  state->outputPos = o;
+  return 0;
+}

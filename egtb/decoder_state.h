@@ -1,0 +1,31 @@
+// The records behind the opaque handles of egtb/decoder.h, shared by the
+// header reader and the block decoder.
+#pragma once
+
+#include <cstdint>
+
+#include "egtb/canonical_code.h"
+#include "egtb/compressed_format.h"
+
+struct TbBlockIndex {
+  int16_t mainTable[TbDecodeTableSize(TbMainPrimaryBits, TbMainSymbols)];
+  uint32_t distances[TbDistanceCount];
+  uint32_t blockCount;
+  int blockShift;
+  uint32_t blockSize;
+  uint32_t lastBlockSize;
+  uint32_t* offsets; // blockCount + 1 entries, stored behind the record
+};
+
+struct TbDecodeState {
+  uint8_t* input; // one compressed block
+  uint32_t capacity;
+  uint8_t* output; // capacity + TbOutputSlack bytes, bound by TbDecoderInit
+  uint32_t outputPos;
+  const TbBlockIndex* loaded; // the index of the block in the input, or null
+  uint32_t block;
+  uint32_t uncompressedSize;
+  uint32_t compressedSize;
+  bool plain; // stored bytes, already copied to the output
+  uint32_t validTag;
+};
