@@ -200,7 +200,8 @@ int ImportPosition(const uint8_t* record, const char** problem) {
   if (problem) *problem = refusal;
   if (refusal) return 0;
   RootPosition = Scratch.root;
-  std::copy(Scratch.keys + 1, Scratch.keys + Scratch.length + 1, GameKeys + 1);
+  // Entry 2 holds the start key even when the game starts with White to move.
+  std::copy(Scratch.keys + 1, Scratch.keys + std::max(Scratch.length, 2) + 1, GameKeys + 1);
   GameLength = Scratch.length;
   return 1;
 }

@@ -1,0 +1,15 @@
+// Runs a built program for the tests that drive the command-line tools.
+#pragma once
+
+#include <string>
+
+struct CommandResult {
+  int status;         // exit status, or -1 when the command did not exit normally
+  std::string output; // what it wrote on the standard output
+};
+
+// Runs `command` through /bin/sh (append 2>&1 to capture errors too).
+CommandResult RunCommand(const std::string& command);
+
+// `text` in single quotes for the shell.
+std::string ShellQuote(const std::string& text);
