@@ -88,8 +88,13 @@ void Emit(const std::string& line) {
   std::fflush(stdout);
 }
 
+// What we echo of the GUI's input stays printable and short.
 void InfoString(const std::string& text) {
-  Emit("info string " + text);
+  constexpr size_t MaxEcho = 300;
+  std::string clean;
+  for (char c : text.substr(0, MaxEcho)) clean += c >= ' ' && c < 127 ? c : '?';
+  if (text.size() > MaxEcho) clean += "...";
+  Emit("info string " + clean);
 }
 
 int64_t MillisecondsSince(Clock::time_point start) {

@@ -18,6 +18,14 @@ std::string SquareName(int square) {
          static_cast<char>('1' + RankOf(square));
 }
 
+// Long algebraic notation: e2e4, e7e8q.
+bool LooksLikeMove(const std::string& w) {
+  auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+  auto rank = [](char c) { return c >= '1' && c <= '8'; };
+  bool promotion = w.size() == 5 && std::string("qrbn").find(w[4]) != std::string::npos;
+  return (w.size() == 4 || promotion) && file(w[0]) && rank(w[1]) && file(w[2]) && rank(w[3]);
+}
+
 } // namespace
 
 bool ParseWholeNumber(const std::string& text, int64_t& value) {
@@ -45,9 +53,7 @@ std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
     }
     if (w == "searchmoves") {
       notes.push_back("searchmoves is not supported; searching every move");
-      while (i + 1 < words.size() && words[i + 1].size() >= 4 && words[i + 1].size() <= 5 &&
-             words[i + 1][0] >= 'a' && words[i + 1][0] <= 'h')
-        ++i;
+      while (i + 1 < words.size() && LooksLikeMove(words[i + 1])) ++i;
       continue;
     }
     int64_t* target = nullptr;

@@ -1,0 +1,267 @@
+// Scripted UCI conversations with the built `korvane uci`, which drives the
+// real engine library: every command, searches stopped and queried while
+// they run, and bad input that must neither kill nor hang the front end.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <sstream>
+
+#include "board/fen.h"
+#include "board/geometry.h"
+#include "board/hash_keys.h"
+#include "board/make_move.h"
+#include "board/notation.h"
+#include "tools/uci_engine_process.h"
+
+namespace {
+
+constexpr int AnswerTimeoutMs = 30000; // only guards against a hang
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The position after `moves` from `fen`.
+Position After(const std::string& fen, const std::string& moves = "") {
+  Position pos;
+  EXPECT_EQ(ParseFen(fen, pos), "");
+  for (const std::string& m : Words(moves)) {
+    Move move = ParseUciMove(pos, m);
+    EXPECT_NE(move, 0u) << m;
+    MakeMove(pos, move);
+  }
+  return pos;
+}
+
+class UciProtocolTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InitHashKeys();
+    InitGeometry();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(StartEngineChild(child, std::string("'") + KORVANE_BUILD_DIR + "/korvane' uci"));
+  }
+  void TearDown() override { StopEngineChild(child); }
+
+  // Sends `line` and returns what comes back up to and including the first
+  // line starting with `until`.
+  std::vector<std::string> Ask(const std::string& line, const std::string& until) {
+    if (!line.empty()) SendLine(child, line);
+    std::vector<std::string> lines;
+    for (;;) {
+      std::string reply;
+      ReadStatus status = ReadLine(child, reply, AnswerTimeoutMs);
+      if (status != ReadStatus::Line) {
+        ADD_FAILURE() << "no \"" << until << "\" after \"" << line << "\"";
+        return lines;
+      }
+      lines.push_back(reply);
+      if (reply.rfind(until, 0) == 0) return lines;
+    }
+  }
+
+  // Runs a search to its bestmove; checks that every pv and currmove is
+  // legal from `root` and returns the lines, the bestmove last.
+  std::vector<std::string> Search(const std::string& go, const Position& root) {
+    std::vector<std::string> lines = Ask(go, "bestmove");
+    for (const std::string& line : lines) {
+      std::vector<std::string> w = Words(line);
+      for (size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == "currmove") {
+          EXPECT_NE(ParseUciMove(root, w[i + 1]), 0u) << line;
+        }
+        if (w[i] != "pv") continue;
+        Position pos = root;
+        for (size_t j = i + 1; j < w.size(); ++j) {
+          Move move = ParseUciMove(pos, w[j]);
+          EXPECT_NE(move, 0u) << line;
+          if (move == 0) break;
+          MakeMove(pos, move);
+        }
+        break;
+      }
+    }
+    return lines;
+  }
+
+  std::string BestMove(const std::vector<std::string>& lines) {
+    std::vector<std::string> w = lines.empty() ? std::vector<std::string>{} : Words(lines.back());
+    return w.size() >= 2 && w[0] == "bestmove" ? w[1] : "";
+  }
+
+  void ExpectLegalBestMove(const std::vector<std::string>& lines, const Position& root) {
+    std::string best = BestMove(lines);
+    EXPECT_NE(ParseUciMove(root, best), 0u) << "bestmove " << best;
+  }
+
+  // Waits for the front end to exit; its exit status, or -1 if it did not.
+  int ExitStatus() {
+    std::string line;
+    while (ReadLine(child, line, AnswerTimeoutMs) == ReadStatus::Line) {}
+    for (int i = 0; i < 2000 && EngineChildAlive(child); ++i) usleep(5000);
+    if (EngineChildAlive(child)) return -1;
+    return WIFEXITED(child.exitStatus) ? WEXITSTATUS(child.exitStatus) : -1;
+  }
+
+  EngineChild child;
+};
+
+TEST_F(UciProtocolTest, IdentifiesItselfAndItsOptions) {
+  std::vector<std::string> lines = Ask("uci", "uciok");
+  EXPECT_EQ(lines.front(), "id name Korvane 3.14");
+  EXPECT_TRUE(Contains(lines, "id author "));
+  EXPECT_TRUE(Contains(lines, "option name Hash type spin default 32 min 1 max 4294"));
+  EXPECT_TRUE(Contains(lines, "option name TablebasePath type string"));
+  EXPECT_TRUE(Contains(lines, "option name TablebaseCacheSizeKB type spin default 1024"));
+  EXPECT_EQ(Ask("isready", "readyok").size(), 1u);
+  // Options take effect at once, before the next search.
+  for (const char* option :
+       {"setoption name Hash value 8", "setoption name TablebasePath value /nonexistent",
+        "setoption name TablebaseCacheSizeKB value 2048", "setoption name hash value 16"}) {
+    SendLine(child, option);
+    EXPECT_EQ(Ask("isready", "readyok").size(), 1u) << option;
+  }
+  ExpectLegalBestMove(Search("go depth 2", After(StartFen)), After(StartFen));
+  SendLine(child, "quit");
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
+TEST_F(UciProtocolTest, BadInputGetsAnInfoStringAndChangesNothing) {
+  SendLine(child, "position startpos moves e2e4");
+  struct {
+    std::string input;
+    const char* complaint;
+  } cases[] = {
+      {"xyzzy", "unknown command"},
+      {"\x01\x7f garbage \xff\xfe", "unknown command"},
+      {std::string(20000, 'x'), "unknown command"},
+      {"position fen nonsense", "bad FEN"},
+      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "bad FEN"},
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0", "bad FEN"},
+      {"position", "position needs"},
+      {"position startpos e2e4", "expected moves"},
+      {"go wtime abc", "go ignored"},
+      {"go depth -1", "go ignored"},
+      {"go movetime", "go ignored"},
+      {"go bogus 3", "unknown go parameter"},
+      {"setoption", "setoption needs"},
+      {"setoption name Hash value 0", "Hash must be"},
+      {"setoption name Hash value 4295", "Hash must be"},
+      {"setoption name Hash value lots", "Hash must be"},
+      {"setoption name TablebaseCacheSizeKB value 12", "TablebaseCacheSizeKB must be"},
+      {"setoption name NoSuchOption value 1", "unknown option"},
+  };
+  for (const auto& c : cases) {
+    SendLine(child, c.input);
+    std::vector<std::string> lines = Ask("isready", "readyok");
+    ASSERT_EQ(lines.size(), 2u) << c.input.substr(0, 60);
+    EXPECT_EQ(lines[0].rfind("info string ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.complaint), std::string::npos) << lines[0];
+  }
+  // Unknown words before a command are skipped, as the protocol asks.
+  EXPECT_EQ(Ask("joho isready", "readyok").size(), 1u);
+  // The position is still the one before the bad commands.
+  Position afterE4 = After(StartFen, "e2e4");
+  ExpectLegalBestMove(Search("go depth 1", afterE4), afterE4);
+
+  // An illegal move ends the moves list there.
+  std::vector<std::string> lines =
+      Ask("position startpos moves e2e4 e7e5 e1e3 g1f3\nisready", "readyok");
+  EXPECT_TRUE(Contains(lines, "info string illegal move 'e1e3'"));
+  Position afterE5 = After(StartFen, "e2e4 e7e5");
+  ExpectLegalBestMove(Search("go depth 1", afterE5), afterE5);
+  SendLine(child, "quit");
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
+TEST_F(UciProtocolTest, SearchesEndAsAsked) {
+  Ask("uci", "uciok");
+  SendLine(child, "ucinewgame");
+  SendLine(child, "position startpos");
+  Ask("isready", "readyok");
+  Position start = After(StartFen);
+
+  // go infinite runs until stop; isready is answered while it runs.
+  SendLine(child, "go infinite");
+  std::vector<std::string> lines = Ask("isready", "readyok");
+  EXPECT_FALSE(Contains(lines, "bestmove"));
+  ExpectLegalBestMove(Ask("stop", "bestmove"), start);
+
+  // A stop sent hard on the heels of go is not lost, however the threads run.
+  for (int i = 0; i < 10; ++i) ExpectLegalBestMove(Ask("go infinite\nstop", "bestmove"), start);
+
+  ExpectLegalBestMove(Search("go movetime 200", start), start);
+  ExpectLegalBestMove(Search("go wtime 2000 btime 2000 winc 20 binc 20", start), start);
+
+  // A fixed depth reports every iteration, the root moves from depth 6 on,
+  // and scores, nodes, time, nps and a legal pv.
+  lines = Search("go depth 7", start);
+  ExpectLegalBestMove(lines, start);
+  for (int d = 1; d <= 7; ++d) EXPECT_TRUE(Contains(lines, "info depth " + std::to_string(d)));
+  EXPECT_TRUE(Contains(lines, "currmovenumber 1"));
+  bool scored = false;
+  for (const std::string& l : lines) {
+    if (l.find(" score cp ") == std::string::npos) continue;
+    scored = true;
+    for (const char* field : {" time ", " nodes ", " nps ", " pv "})
+      EXPECT_NE(l.find(field), std::string::npos) << l;
+  }
+  EXPECT_TRUE(scored);
+
+  // Mate scores count moves, negative when the engine is mated.
+  Position mating = After("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  SendLine(child, "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  lines = Search("go depth 3", mating);
+  EXPECT_EQ(BestMove(lines), "d1d8");
+  EXPECT_TRUE(Contains(lines, "score mate 1 "));
+  Position mated = After("k7/8/1K6/8/8/8/8/7Q b - - 0 1");
+  SendLine(child, "position fen k7/8/1K6/8/8/8/8/7Q b - - 0 1");
+  lines = Search("go depth 3", mated);
+  EXPECT_EQ(BestMove(lines), "a8b8");
+  EXPECT_TRUE(Contains(lines, "score mate -1 "));
+
+  // Without a legal move the answer is the null move, after stop for infinite.
+  SendLine(child, "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+  lines = Ask("go depth 3", "bestmove");
+  EXPECT_EQ(lines.back(), "bestmove 0000");
+  EXPECT_TRUE(Contains(lines, "info string no legal move: checkmate"));
+  SendLine(child, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  SendLine(child, "go infinite");
+  EXPECT_FALSE(Contains(Ask("isready", "readyok"), "bestmove"));
+  EXPECT_EQ(Ask("stop", "bestmove").back(), "bestmove 0000");
+
+  // stop without a search has nothing to answer.
+  EXPECT_EQ(Ask("stop\nisready", "readyok").size(), 1u);
+  SendLine(child, "quit");
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
+TEST_F(UciProtocolTest, QuitAndEndOfInputEndASearch) {
+  SendLine(child, "go infinite");
+  Ask("isready", "readyok");
+  SendLine(child, "quit");
+  EXPECT_EQ(ExitStatus(), 0);
+
+  StopEngineChild(child, "", 0);
+  ASSERT_TRUE(StartEngineChild(child, std::string("'") + KORVANE_BUILD_DIR + "/korvane' uci"));
+  SendLine(child, "go infinite");
+  Ask("isready", "readyok");
+  close(child.toChild); // the GUI went away
+  child.toChild = -1;
+  std::string line;
+  EXPECT_EQ(WaitForLine(child, "bestmove", line, AnswerTimeoutMs), ReadStatus::Line);
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
+} // namespace
