@@ -1,0 +1,96 @@
+// Time limits at the start of a search, the node poll and the root's
+// extension of the limit.
+#include <gtest/gtest.h>
+
+#include "host/import_clock.h"
+#include "platform/ticks.h"
+#include "search/think.h"
+#include "search/time_control.h"
+
+namespace {
+
+int Now() {
+  return static_cast<int>(GetTickCount() / 10);
+}
+
+TEST(TimeControl, LimitsFromBudgetAndClock) {
+  struct {
+    int budget;
+    double clock;
+    int ceiling, limit, shortClock, pollInterval;
+  } cases[] = {
+      {1000, 30000.0, 4000, 1000, 0, 500},
+      {1000, 3000.0, 500, 500, 0, 500},
+      {1200, 30000.0, 4800, 1200, 0, 500},
+      {16777216, 16777216.0, 2796202, 2796202, 0, 500},
+      {350, 490.0, 81, 81, 1, 50},
+      {350, 500.0, 83, 83, 0, 500},
+      {350, 0.0, 0, 0, 1, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.budget << " / " << c.clock);
+    ClockRemaining = c.clock;
+    EXPECT_EQ(SetTimeLimits(c.budget), c.shortClock);
+    EXPECT_EQ(TimeCeiling, c.ceiling);
+    EXPECT_EQ(TimeLimit, c.limit);
+    EXPECT_EQ(PollInterval, c.pollInterval);
+  }
+}
+
+TEST(TimeControl, PollTimesOutOnlyPastTheFirstIteration) {
+  struct {
+    const char* name;
+    uint32_t counter;
+    int iteration, analysis, elapsed, limit;
+    int timeUp;
+    uint32_t counterAfter;
+  } cases[] = {
+      {"between polls", 500, 2, 0, 1000, 100, 0, 500},
+      {"first iteration", 501, 1, 0, 1000, 100, 0, 501},
+      {"time left", 501, 2, 0, 50, 100, 0, 0},
+      {"time up", 501, 2, 0, 100, 100, 1, 501},
+      {"analysis never times out", 501, 2, 1, 1000, 100, 0, 0},
+      {"analysis polls in the first iteration", 501, 1, 1, 1000, 100, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PollInterval = 500;
+    PollCounter = c.counter;
+    StartDepth = 1;
+    IterationDepth = c.iteration;
+    AnalysisMode = c.analysis;
+    TimeLimit = c.limit;
+    SearchStartTime = Now() - c.elapsed;
+    EXPECT_EQ(TimeIsUp(), c.timeUp);
+    EXPECT_EQ(PollCounter, c.counterAfter);
+  }
+  AnalysisMode = 0;
+}
+
+TEST(TimeControl, LimitDoublesWhenTheFirstRootMoveFallsBehind) {
+  struct {
+    const char* name;
+    int score, limit, ceiling, elapsed, analysis;
+    int limitAfter;
+  } cases[] = {
+      {"falls 30 behind after a quarter", 20, 1000, 4000, 250, 0, 2000},
+      {"falls 29 behind", 21, 1000, 4000, 250, 0, 1000},
+      {"too early", 20, 1000, 4000, 240, 0, 1000},
+      {"at the ceiling", 20, 4000, 4000, 3000, 0, 4000},
+      {"may pass the ceiling", 20, 3000, 4000, 3000, 0, 6000},
+      {"analysis", 20, 1000, 4000, 250, 1, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrevIterationScore = 50;
+    TimeLimit = c.limit;
+    TimeCeiling = c.ceiling;
+    AnalysisMode = c.analysis;
+    SearchStartTime = Now() - c.elapsed;
+    ExtendTimeOnRootFailLow(c.score);
+    EXPECT_EQ(TimeLimit, c.limitAfter);
+  }
+  AnalysisMode = 0;
+}
+
+} // namespace
