@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// Every slot of the cache costs this much of the memory handed to
+// TbCacheSetup: its entry and 8192 + 36 bytes of data.
+constexpr size_t TbCacheSlotBytes = 8260;
+
 int TbCacheSetup(void* memory, size_t bytes);
 void TbCacheReset();
 void TbCloseFiles();
@@ -12,3 +16,5 @@ void TbCloseFiles();
 int TbProbe(int t, int s, uint32_t index);
 // Frees what registration and the index tables hold; always 1.
 int TbReleaseAll();
+// Slots of the current cache memory; 0 when the cache has none.
+uint32_t TbCacheBlockCount();

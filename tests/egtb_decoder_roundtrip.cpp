@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <random>
 
+#include <unistd.h>
+
 #include "egtb/canonical_code.h"
 #include "egtb_decoder_support.h"
 
@@ -104,7 +106,8 @@ TEST(EgtbDecoderRoundTrip, BlockSizeFields) {
 
 TEST(EgtbDecoderRoundTrip, CompressesFilesAndRefusesEmptyOnes) {
   const std::string dir = testing::TempDir();
-  const std::string in = dir + "/roundtrip.nbw", out = in + ".emd";
+  const std::string in = dir + "/roundtrip_" + std::to_string(getpid()) + ".nbw";
+  const std::string out = in + ".emd";
   const std::vector<uint8_t> data = TableLike(50000, 9);
   FILE* f = std::fopen(in.c_str(), "wb");
   ASSERT_NE(f, nullptr);

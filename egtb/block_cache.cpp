@@ -1,0 +1,227 @@
+// The block cache: 8192-entry blocks of table halves in the memory lent by
+// the adapter, found through 32 buckets per half and evicted least recently
+// used first.
+#include "egtb/block_cache.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "egtb/catalogue.h"
+#include "egtb/compressed_format.h"
+#include "egtb/decoder.h"
+#include "egtb/index_tables.h"
+#include "egtb/material_tree.h"
+
+// Links are slot numbers rather than pointers so that an entry stays within
+// its share of TbCacheSlotBytes on every platform; the data area of slot i is
+// found from i.
+struct TbCacheBlock {
+  int32_t table;
+  int32_t side;
+  uint32_t first; // index of the block's first entry
+  uint32_t older; // toward the least recently used end; in the free list, the next free slot
+  uint32_t newer;
+  uint32_t bucketNext;
+  uint32_t bucketPrevious;
+};
+
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+constexpr uint32_t kBlockShift = 13;
+constexpr size_t kDataBytes = TbBlockSize + TbOutputSlack;
+static_assert(sizeof(TbCacheBlock) + kDataBytes <= TbCacheSlotBytes);
+static_assert(kDataBytes % alignof(TbCacheBlock) == 0);
+
+uint32_t Count = 0;
+TbCacheBlock* Blocks = nullptr;
+uint8_t* Data = nullptr;
+uint32_t Head = kNone; // most recently used
+uint32_t Tail = kNone; // least recently used
+uint32_t FreeList = kNone;
+
+inline uint8_t* DataOf(uint32_t slot) {
+  return Data + size_t(slot) * kDataBytes;
+}
+inline uint32_t SlotOf(const TbCacheBlock* e) {
+  return uint32_t(e - Blocks);
+}
+inline TbCacheBlock** ChainOf(const TbCacheBlock& e) {
+  TbCacheBlock** buckets = TbCatalogue[e.table].buckets[e.side];
+  return buckets ? &buckets[(e.first >> kBlockShift) & (TbBucketCount - 1)] : nullptr;
+}
+
+void UnlinkRecency(TbCacheBlock& e) {
+  if (e.newer != kNone)
+    Blocks[e.newer].older = e.older;
+  else
+    Head = e.older;
+  if (e.older != kNone)
+    Blocks[e.older].newer = e.newer;
+  else
+    Tail = e.newer;
+}
+
+void PushHead(uint32_t slot) {
+  TbCacheBlock& e = Blocks[slot];
+  e.newer = kNone;
+  e.older = Head;
+  if (Head != kNone)
+    Blocks[Head].newer = slot;
+  else
+    Tail = slot;
+  Head = slot;
+}
+
+void UnlinkChain(TbCacheBlock& e, TbCacheBlock** chain) {
+  if (e.bucketPrevious != kNone)
+    Blocks[e.bucketPrevious].bucketNext = e.bucketNext;
+  else if (chain)
+    *chain = e.bucketNext != kNone ? &Blocks[e.bucketNext] : nullptr;
+  if (e.bucketNext != kNone) Blocks[e.bucketNext].bucketPrevious = e.bucketPrevious;
+}
+
+void PushChain(uint32_t slot, TbCacheBlock** chain) {
+  TbCacheBlock& e = Blocks[slot];
+  e.bucketPrevious = kNone;
+  e.bucketNext = *chain ? SlotOf(*chain) : kNone;
+  if (*chain) (*chain)->bucketPrevious = slot;
+  *chain = &e;
+}
+
+// Reads block `first >> 13` of half (t, s) into the slot's data; false when
+// the file cannot be opened or read, or the block does not decode.
+bool FillBlock(TbDescriptor& d, int s, uint32_t slot) {
+  if (d.file[s] == nullptr) {
+    d.file[s] = std::fopen(d.path[s], "rb");
+    if (d.file[s] == nullptr) {
+      TbCloseFiles(); // give file handles back, then try once more
+      d.file[s] = std::fopen(d.path[s], "rb");
+      if (d.file[s] == nullptr) return false;
+    }
+  }
+  FILE* file = d.file[s];
+  const uint32_t first = Blocks[slot].first;
+  uint8_t* data = DataOf(slot);
+  if (d.blockIndex[s] == nullptr) {
+    if (std::fseek(file, long(first), SEEK_SET) != 0) return false;
+    // A short read without error is the end of the file: the last block is shorter.
+    const size_t got = std::fread(data, 1, TbBlockSize, file);
+    return got == size_t(TbBlockSize) || !std::ferror(file);
+  }
+  if (TbDecoder == nullptr) return false;
+  TbDecoderInit(TbDecoder, data);
+  return TbLoadBlock(TbDecoder, d.blockIndex[s], file, first >> kBlockShift) == 0 &&
+         TbDecodeBlock(TbDecoder, d.blockIndex[s]) == 0;
+}
+
+} // namespace
+
+uint32_t TbCacheBlockCount() {
+  return Count;
+}
+
+int TbCacheSetup(void* memory, size_t bytes) {
+  TbCloseFiles();
+  Count = 0;
+  Head = kNone;
+  if (bytes < 32) return 0;
+  // Entries need their alignment; memory from the heap has it already.
+  const size_t skew = reinterpret_cast<uintptr_t>(memory) % alignof(TbCacheBlock);
+  const size_t pad = skew ? alignof(TbCacheBlock) - skew : 0;
+  if (bytes < pad) return 1;
+  Count = uint32_t(std::min<size_t>((bytes - pad) / TbCacheSlotBytes, kNone - 1));
+  Blocks = reinterpret_cast<TbCacheBlock*>(static_cast<uint8_t*>(memory) + pad);
+  Data = reinterpret_cast<uint8_t*>(Blocks + Count);
+  TbCacheReset();
+  return 1;
+}
+
+void TbCacheReset() {
+  if (Count == 0) return;
+  TbCloseFiles();
+  for (uint32_t i = 0; i < Count; ++i)
+    Blocks[i] = TbCacheBlock{0, 0, 0, i + 1 < Count ? i + 1 : kNone, kNone, kNone, kNone};
+  for (int t = 1; t <= TbTableCount; ++t)
+    for (TbCacheBlock** buckets : TbCatalogue[t].buckets)
+      if (buckets) std::memset(buckets, 0, TbBucketCount * sizeof *buckets);
+  Head = Tail = kNone;
+  FreeList = 0;
+}
+
+void TbCloseFiles() {
+  if (Count == 0) return;
+  for (int t = 1; t <= TbTableCount; ++t)
+    for (FILE*& file : TbCatalogue[t].file)
+      if (file) {
+        std::fclose(file);
+        file = nullptr;
+      }
+}
+
+int TbProbe(int t, int s, uint32_t index) {
+  if (Count == 0) return 127;
+  TbDescriptor& d = TbCatalogue[t];
+  TbCacheBlock** buckets = d.buckets[s];
+  // Entries past the half's end are not stored in its file.
+  if (buckets == nullptr || d.path[s] == nullptr || index >= d.expectedSize[s]) return 127;
+  const uint32_t first = index >> kBlockShift << kBlockShift;
+  TbCacheBlock** chain = &buckets[(index >> kBlockShift) & (TbBucketCount - 1)];
+
+  for (TbCacheBlock* e = *chain; e; e = e->bucketNext != kNone ? &Blocks[e->bucketNext] : nullptr) {
+    if (e->first != first) continue;
+    const uint32_t slot = SlotOf(e);
+    if (slot != Head) {
+      UnlinkRecency(*e);
+      PushHead(slot);
+    }
+    if (*chain != e) {
+      UnlinkChain(*e, chain);
+      PushChain(slot, chain);
+    }
+    return int8_t(DataOf(slot)[index - first]);
+  }
+
+  uint32_t slot = FreeList;
+  if (slot != kNone) {
+    FreeList = Blocks[slot].older;
+  } else {
+    slot = Tail;
+    UnlinkRecency(Blocks[slot]);
+    UnlinkChain(Blocks[slot], ChainOf(Blocks[slot]));
+  }
+  TbCacheBlock& e = Blocks[slot];
+  e.table = t;
+  e.side = s;
+  e.first = first;
+  if (!FillBlock(d, s, slot)) {
+    // The half is disabled: the adapter sees it unregistered from now on.
+    std::free(d.path[s]);
+    d.path[s] = nullptr;
+    e.older = FreeList;
+    FreeList = slot;
+    return 127;
+  }
+  PushHead(slot);
+  PushChain(slot, chain);
+  return int8_t(DataOf(slot)[index - first]);
+}
+
+int TbReleaseAll() {
+  for (int t = 1; t <= TbTableCount; ++t) {
+    TbDescriptor& d = TbCatalogue[t];
+    for (int s = 0; s < 2; ++s) {
+      std::free(d.buckets[s]);
+      std::free(d.path[s]);
+      TbFreeBlockIndex(d.blockIndex[s]);
+      d.buckets[s] = nullptr;
+      d.path[s] = nullptr;
+      d.blockIndex[s] = nullptr;
+    }
+  }
+  TbFreeDecoder(TbDecoder);
+  TbDecoder = nullptr;
+  if (TbMaterialTreeBuilt()) TbFreeMaterialTree();
+  if (TbIndexTablesBuilt()) TbFreeIndexTables();
+  return 1;
+}
