@@ -9,6 +9,7 @@ int CmdPerft(int argc, char** argv);
 int CmdDivide(int argc, char** argv);
 int CmdUci(int argc, char** argv);
 int CmdMatch(int argc, char** argv);
+int CmdEval(int argc, char** argv);
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr Command Commands[] = {
     {"divide", CmdDivide, "divide <FEN|startpos> <depth> [UCI moves]  perft per root move"},
     {"uci", CmdUci, "uci [--hash MB]  speak UCI on standard input and output"},
     {"match", CmdMatch, "match --engine1 CMD --engine2 CMD [options]  play two UCI engines"},
+    {"eval", CmdEval, "eval \"<FEN>\"  the static evaluation, term by term"},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -1,0 +1,72 @@
+// `korvane eval "<FEN>"`: the static evaluation of a position taken as the root
+// of a search, term by term for each side, then the value alone.
+#include <cstdio>
+#include <string>
+
+#include "board/fen.h"
+#include "board/geometry.h"
+#include "board/hash_keys.h"
+#include "eval/eval_trace.h"
+#include "eval/game_stage.h"
+#include "search/hash_tables.h"
+
+namespace {
+
+// Wider than any evaluation, so that the lazy exit is never taken.
+constexpr int WideWindow = 100000000;
+
+constexpr const char* TermNames[EvalTermCount] = {
+    "Material",        "Pawn structure", "Passed pawns", "Passed v kings",
+    "Trapped bishops", "King safety",    "Knights",      "Bishops",
+    "Outposts",        "Rooks",          "Queens",       "Clamps",
+};
+
+void PrintValue(int cp) {
+  std::printf("  %6d %7.2f", cp, cp / 100.0);
+}
+
+} // namespace
+
+int CmdEval(int argc, char** argv) {
+  if (argc != 1) {
+    std::fputs("usage: korvane eval \"<FEN>\"\n", stderr);
+    return 2;
+  }
+  InitHashKeys();
+  InitGeometry();
+  Position pos;
+  const std::string problem = ParseFen(argv[0], pos);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "eval: %s\n", problem.c_str());
+    return 2;
+  }
+  SizeHashTables(1);
+  SetGameStage(pos);
+
+  EvalTrace trace;
+  const int value = EvaluateTraced(pos, -WideWindow, WideWindow, trace);
+
+  const int pawns = pos.pieceLists[WHITE][PAWN].count + pos.pieceLists[BLACK][PAWN].count;
+  const int men = pos.pieceCount[WHITE] + pos.pieceCount[BLACK];
+  std::printf("Game stage %d (%d pawns, %d men)\n\n", GameStage, pawns, men);
+  std::printf("%-16s  %14s  %14s  %14s\n", "", "White", "Black", "White - Black");
+  std::printf("%-16s  %6s %7s  %6s %7s  %6s %7s\n", "Term", "cp", "pawns", "cp", "pawns", "cp",
+              "pawns");
+  int total = 0;
+  for (int term = 0; term < EvalTermCount; ++term) {
+    const int white = trace.bySide[term][WHITE];
+    const int black = trace.bySide[term][BLACK];
+    total += white - black;
+    std::printf("%-16s", TermNames[term]);
+    PrintValue(white);
+    PrintValue(black);
+    PrintValue(white - black);
+    std::printf("\n");
+  }
+  std::printf("%-16s  %14s  %14s", "Sum", "", "");
+  PrintValue(total);
+  std::printf("\n\nEvaluation for the side to move (%s):\n%d\n",
+              pos.sideToMove == WHITE ? "White" : "Black", value);
+  FreeHashTables();
+  return 0;
+}
