@@ -1,0 +1,45 @@
+// Shared set-up of the evaluation tests: keys, geometry, a pawn table, and
+// positions from FEN in a chosen game stage.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/fen.h"
+#include "board/geometry.h"
+#include "board/hash_keys.h"
+#include "eval/game_stage.h"
+#include "eval/pawns.h"
+#include "search/hash_tables.h"
+
+inline void PrepareEvaluation() {
+  InitHashKeys();
+  InitGeometry();
+  // Other suites shut the engine down and free the tables.
+  if (PawnHashTable == nullptr) SizeHashTables(1);
+}
+
+inline Position FromFen(const std::string& fen) {
+  Position pos{};
+  const std::string problem = ParseFen(fen, pos);
+  EXPECT_EQ(problem, "") << fen;
+  return pos;
+}
+
+// Loads the tables of `stage` (0..3) through SetGameStage on a position of that
+// stage; a negative stage takes it from `pos` as the search would.
+inline void LoadStage(int stage, const Position& pos) {
+  constexpr const char* StageFens[4] = {
+      StartFen,
+      "rnbqkbnr/pppppppp/8/8/8/8/P7/RNBQKBNR w KQkq - 0 1", // 9 pawns, 16 men
+      "rnbqkbnr/pppppppp/8/8/8/8/8/RNBQKBNR w KQkq - 0 1",  // 8 pawns, 16 men
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+  };
+  if (stage < 0) {
+    SetGameStage(pos);
+  } else {
+    SetGameStage(FromFen(StageFens[stage]));
+    ASSERT_EQ(GameStage, stage);
+  }
+}
