@@ -2,6 +2,7 @@
 // and without Func3, and the lifecycle of Eng1/Eng2 and the flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -138,6 +139,22 @@ TEST(HostLifecycle, SettingsRecordReceivesWholeMegabytesOnly) {
       EXPECT_EQ(records.settings[i], 0x5A) << "byte " << i << " of the settings record";
     EXPECT_EQ(Eng2(), 1);
   }
+}
+
+// A stop requested between searches belongs to no search: Eng9 clears it.
+TEST(HostLifecycle, StopBeforeEng9DoesNotCutTheSearchShort) {
+  HostRecords records;
+  ResetFunc3Recorder();
+  ASSERT_EQ(Initialise(records, 1024), 0);
+  std::vector<uint8_t> request = QuickRequest("startpos");
+  WriteI16(request.data(), ClockFixedDepthOffset, 3);
+  Eng3();
+  EXPECT_NE(Eng9(request.data()), 0);
+  int deepest = 0;
+  for (const Func3Call& call : RecordedCalls)
+    if (call.code == 344) deepest = std::max<int>(deepest, ReadI16(call.bytes.data(), 20));
+  EXPECT_EQ(deepest, 3);
+  EXPECT_EQ(Eng2(), 1);
 }
 
 TEST(HostLifecycle, UninitialisedEngineRefusesToThink) {

@@ -235,6 +235,22 @@ TEST_F(HostImport, RandomGamesReplayExactly) {
   EXPECT_EQ(seenPromotions, (1 << KNIGHT) | (1 << BISHOP) | (1 << ROOK) | (1 << QUEEN));
 }
 
+// A game longer than the record holds keeps its last 512 moves: the record
+// starts later, and the import still ends at the game's position.
+TEST_F(HostImport, LongGameKeepsItsLastMoves) {
+  std::vector<std::string> moves;
+  for (int i = 0; i < 130; ++i)
+    for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) moves.push_back(m);
+  moves.push_back("e2e4"); // 521 moves
+  std::vector<uint8_t> record;
+  ASSERT_EQ(BuildGameRecordFromFen("startpos", moves, HostClock{}, record), "");
+  EXPECT_EQ(ReadI16(record.data(), GameMoveCountOffset), MaxGameMoves);
+  EXPECT_EQ(record[GameStartFlagOffset], 0); // starts after 1. Nf3
+  ASSERT_EQ(ImportPosition(record.data()), 1);
+  EXPECT_EQ(GameLength, 2 + MaxGameMoves);
+  ExpectSameBoard(RootPosition, FromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"));
+}
+
 struct GameState {
   Position root;
   std::vector<HashKey> keys;
