@@ -102,8 +102,7 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
   uint64_t window = 0;
   int bits = 0;
   uint32_t pos = 0;
-  uint32_t o = 0;
-  while (o < outSize) {
+  auto refill = [&] {
     if (pos + 8 <= inSize) {
       window |= LoadBigEndian64(in + pos) >> bits;
       pos += (63 - bits) >> 3;
@@ -112,7 +111,14 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
       for (; bits <= 56; bits += 8, ++pos)
         window |= uint64_t(pos < inSize ? in[pos] : 0) << (56 - bits);
     }
-
+  };
+  // A code found in the primary table and its extra bits take at most
+  // 13 + 17 bits, so one refill serves several symbols; longer codes refill
+  // again before walking the tree.
+  constexpr int kPrimaryNeed = TbMainPrimaryBits + 17;
+  uint32_t o = 0;
+  while (o < outSize) {
+    if (bits < kPrimaryNeed) refill();
     int e = table[window >> (64 - TbMainPrimaryBits)];
     int symbol;
     if (e >= 0) {
@@ -123,6 +129,7 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
     } else {
       window <<= TbMainPrimaryBits;
       bits -= TbMainPrimaryBits;
+      refill();
       do {
         e = table[-e + int(window >> 63)];
         window <<= 1;

@@ -1,0 +1,158 @@
+// Tablebase block cache and decoder speed: a probe that hits the cache, a
+// miss on an uncompressed and on a compressed half, and decode throughput.
+// Goals: at most 50 ns per cached probe, at least 300 MB/s decoding.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "egtb/block_cache.h"
+#include "egtb/catalogue.h"
+#include "egtb/compressed_format.h"
+#include "egtb/decoder.h"
+#include "tools/tb_compressor.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// Data shaped like a distance-to-mate table: values from the geometry of
+// squares taken from the index, broken positions 127, and one entry in
+// `noise` disturbed.
+std::vector<uint8_t> TableLike(size_t size, uint32_t noise) {
+  std::mt19937 rng(1);
+  std::vector<uint8_t> data(size);
+  for (size_t i = 0; i < size; ++i) {
+    const int a = int(i & 63), b = int((i >> 6) & 63), c = int((i >> 12) & 63);
+    const int d = std::max(std::abs(a % 8 - b % 8), std::abs(a / 8 - b / 8));
+    int v = a == b || b == c ? 127 : d < 2 ? 0 : 30 - d - c / 8;
+    if (rng() % noise == 0) v = -v / 2 + int(rng() % 8);
+    data[i] = uint8_t(int8_t(v));
+  }
+  return data;
+}
+
+std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const std::string path = "/tmp/tb_bench_" + std::to_string(getpid()) + "_" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  std::fclose(f);
+  return path;
+}
+
+// Registers half (t, s) on `path` as registration would.
+void Register(int t, int s, const std::string& path, uint32_t size, bool compressed) {
+  TbDescriptor& d = TbCatalogue[t];
+  d.expectedSize[s] = size;
+  d.path[s] = static_cast<char*>(std::malloc(path.size() + 1));
+  std::memcpy(d.path[s], path.c_str(), path.size() + 1);
+  d.buckets[s] = static_cast<TbCacheBlock**>(std::calloc(TbBucketCount, sizeof(TbCacheBlock*)));
+  if (!compressed) return;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f || TbReadHeader(f, &d.blockIndex[s]) != 0) {
+    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::exit(1);
+  }
+  std::fclose(f);
+  if (TbDecoder == nullptr && TbAllocDecoder(TbBlockSize, &TbDecoder) != 0) std::exit(1);
+}
+
+// Bytes of table data decoded per second, the blocks already read into the
+// decoder's input.
+double DecodeRate(const TbBlockIndex* index, const std::string& path, uint32_t blocks,
+                  int64_t& sink) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  std::vector<uint8_t> out(TbBlockSize + TbOutputSlack);
+  double decoding = 0;
+  const int rounds = 20;
+  for (int r = 0; r < rounds; ++r)
+    for (uint32_t b = 0; b < blocks; ++b) {
+      TbDecoderInit(TbDecoder, out.data());
+      if (TbLoadBlock(TbDecoder, index, f, b) != 0) std::exit(1);
+      const auto t0 = Clock::now();
+      if (TbDecodeBlock(TbDecoder, index) != 0) std::exit(1);
+      decoding += Seconds(t0);
+      sink += out[b % TbBlockSize];
+    }
+  std::fclose(f);
+  return double(rounds) * blocks * TbBlockSize / decoding;
+}
+
+} // namespace
+
+int main() {
+  const uint32_t blocks = 512;
+  const uint32_t size = blocks * TbBlockSize;
+  const std::vector<uint8_t> data = TableLike(size, 50);
+  std::vector<uint8_t> compressed;
+  std::string error;
+  auto start = Clock::now();
+  if (!CompressTableData(data.data(), data.size(), compressed, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  std::printf("compress: %u bytes -> %zu bytes (%.1f%%) in %.2f s\n", size, compressed.size(),
+              100.0 * double(compressed.size()) / size, Seconds(start));
+  const std::string plainPath = WriteFile("plain", data);
+  const std::string packedPath = WriteFile("packed", compressed);
+  Register(1, 0, plainPath, size, false);
+  Register(1, 1, packedPath, size, true);
+
+  int64_t sink = 0;
+  {
+    // Cache hits: 64 blocks of each half resident, probed in random order.
+    std::vector<uint8_t> memory(256 * TbCacheSlotBytes);
+    TbCacheSetup(memory.data(), memory.size());
+    std::mt19937 rng(2);
+    std::vector<uint32_t> indexes(1 << 16);
+    for (auto& i : indexes) i = (rng() % 64) * TbBlockSize + rng() % TbBlockSize;
+    for (uint32_t i : indexes) sink += TbProbe(1, 0, i) + TbProbe(1, 1, i);
+    const int rounds = 200;
+    start = Clock::now();
+    for (int r = 0; r < rounds; ++r)
+      for (uint32_t i : indexes) sink += TbProbe(1, r & 1, i);
+    const double probes = double(rounds) * indexes.size();
+    std::printf("cached probe: %.1f ns (goal <= 50)\n", Seconds(start) / probes * 1e9);
+  }
+  for (int s = 0; s < 2; ++s) {
+    // Misses: a cache of 8 slots and blocks probed in turn, each one a miss.
+    std::vector<uint8_t> memory(8 * TbCacheSlotBytes);
+    TbCacheSetup(memory.data(), memory.size());
+    const int rounds = 8;
+    start = Clock::now();
+    for (int r = 0; r < rounds; ++r)
+      for (uint32_t b = 0; b < blocks; ++b) sink += TbProbe(1, s, b * TbBlockSize + 17);
+    std::printf("miss, %s half: %.1f us\n", s ? "compressed" : "uncompressed",
+                Seconds(start) / (double(rounds) * blocks) * 1e6);
+  }
+  const double tableRate = DecodeRate(TbCatalogue[1].blockIndex[1], packedPath, blocks, sink);
+  std::printf("decode, table-like data: %.0f MB/s (goal >= 300)\n", tableRate / 1e6);
+  {
+    // Noisy data: short matches and many literals, the decoder's slow case.
+    const std::vector<uint8_t> noisy = TableLike(size, 3);
+    if (!CompressTableData(noisy.data(), noisy.size(), compressed, error)) return 1;
+    const std::string noisyPath = WriteFile("noisy", compressed);
+    Register(2, 0, noisyPath, size, true);
+    const double rate = DecodeRate(TbCatalogue[2].blockIndex[0], noisyPath, blocks, sink);
+    std::printf("decode, noisy data (%.1f%% of its size): %.0f MB/s\n",
+                100.0 * double(compressed.size()) / size, rate / 1e6);
+    std::remove(noisyPath.c_str());
+  }
+  TbCacheSetup(nullptr, 0);
+  std::remove(plainPath.c_str());
+  std::remove(packedPath.c_str());
+  std::printf("(checksum %lld)\n", static_cast<long long>(sink));
+  return 0;
+}
