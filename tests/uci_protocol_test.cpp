@@ -43,7 +43,7 @@ Position After(const std::string& fen, const std::string& moves = "") {
   return pos;
 }
 
-class UciProtocolTest : public ::testing::Test {
+class UciProtocolThreads : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     InitHashKeys();
@@ -117,7 +117,7 @@ protected:
   EngineChild child;
 };
 
-TEST_F(UciProtocolTest, IdentifiesItselfAndItsOptions) {
+TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
   std::vector<std::string> lines = Ask("uci", "uciok");
   EXPECT_EQ(lines.front(), "id name Korvane 3.14");
   EXPECT_TRUE(Contains(lines, "id author "));
@@ -137,7 +137,7 @@ TEST_F(UciProtocolTest, IdentifiesItselfAndItsOptions) {
   EXPECT_EQ(ExitStatus(), 0);
 }
 
-TEST_F(UciProtocolTest, BadInputGetsAnInfoStringAndChangesNothing) {
+TEST_F(UciProtocolThreads, BadInputGetsAnInfoStringAndChangesNothing) {
   SendLine(child, "position startpos moves e2e4");
   struct {
     std::string input;
@@ -185,7 +185,7 @@ TEST_F(UciProtocolTest, BadInputGetsAnInfoStringAndChangesNothing) {
   EXPECT_EQ(ExitStatus(), 0);
 }
 
-TEST_F(UciProtocolTest, SearchesEndAsAsked) {
+TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
   Ask("uci", "uciok");
   SendLine(child, "ucinewgame");
   SendLine(child, "position startpos");
@@ -247,7 +247,7 @@ TEST_F(UciProtocolTest, SearchesEndAsAsked) {
   EXPECT_EQ(ExitStatus(), 0);
 }
 
-TEST_F(UciProtocolTest, QuitAndEndOfInputEndASearch) {
+TEST_F(UciProtocolThreads, QuitAndEndOfInputEndASearch) {
   SendLine(child, "go infinite");
   Ask("isready", "readyok");
   SendLine(child, "quit");
