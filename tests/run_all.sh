@@ -24,3 +24,7 @@ for preset in release asan tsan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+# Twenty games of korvane uci against Stockfish at 2 s + 0.05 s through the
+# match runner; the PGN stays at build/release/korvane_vs_stockfish.pgn.
+ctest --preset slow -R '^KorvaneMatch\.'
