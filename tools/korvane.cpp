@@ -10,6 +10,8 @@ int CmdDivide(int argc, char** argv);
 int CmdUci(int argc, char** argv);
 int CmdMatch(int argc, char** argv);
 int CmdEval(int argc, char** argv);
+int CmdThink(int argc, char** argv);
+int CmdBench(int argc, char** argv);
 
 namespace {
 
@@ -24,6 +26,10 @@ constexpr Command Commands[] = {
     {"perft", CmdPerft, "perft <FEN|startpos> <depth> [UCI moves]  count the legal move sequences"},
     {"divide", CmdDivide, "divide <FEN|startpos> <depth> [UCI moves]  perft per root move"},
     {"uci", CmdUci, "uci [--hash MB]  speak UCI on standard input and output"},
+    {"think", CmdThink,
+     "think <FEN|startpos> [UCI moves] [--time S | --clock S --inc S --movestogo N | --depth N | "
+     "--infinite] [--hash MB]  search and show each report"},
+    {"bench", CmdBench, "bench [depth]  fixed-depth searches of built-in positions: nodes and speed"},
     {"match", CmdMatch, "match --engine1 CMD --engine2 CMD [options]  play two UCI engines"},
     {"eval", CmdEval, "eval \"<FEN>\"  the static evaluation, term by term"},
 };

@@ -1,0 +1,86 @@
+// `korvane think` and `korvane bench` as built, driving the engine module
+// through its exports.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_command.h"
+
+namespace {
+
+const std::string Korvane = std::string(KORVANE_BUILD_DIR) + "/korvane";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(SearchCli, ThinkPrintsEachVariationAndTheBestMove) {
+  struct {
+    const char* arguments;
+    const char* lastPv; // pattern of the last variation line
+    const char* best;
+  } cases[] = {
+      {"startpos --depth 5", R"(^depth  5  score [+-]\d+\.\d\d .* pv \S+)",
+       R"(bestmove [a-h][1-8][a-h][1-8])"},
+      {"'r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1' --depth 6",
+       R"(score mate 2 .* pv Nf6\+ gxf6 Bxf7#$)", "bestmove d5f6"},
+      // Black to move after Nf6+ is mated in one more move.
+      {"'r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1' d5f6 --depth 6",
+       R"(score mate -1 .* pv gxf6 Bxf7#$)", "bestmove g7f6"},
+      {"startpos e2e4 e7e5 --clock 1 --inc 0", R"(^depth +\d+ )",
+       R"(bestmove [a-h][1-8][a-h][1-8])"},
+      {"startpos --time 0.5", R"(^depth +\d+ )", R"(bestmove [a-h][1-8][a-h][1-8])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CommandResult result = RunCommand(Korvane + " think " + c.arguments + " </dev/null");
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::vector<std::string> lines = Lines(result.output);
+    ASSERT_GE(lines.size(), 2u) << result.output;
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex(c.best))) << lines.back();
+    EXPECT_TRUE(std::regex_search(lines[lines.size() - 2], std::regex(c.lastPv)))
+        << lines[lines.size() - 2];
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+      EXPECT_TRUE(
+          std::regex_search(lines[i], std::regex(R"(^depth +\d+  score .* time .* nodes .* nps )")))
+          << lines[i];
+  }
+}
+
+TEST(SearchCli, ThinkRefusesBadArguments) {
+  for (const char* arguments : {"", "startpos --depth 0", "startpos --time", "startpos --bogus 1",
+                                "startpos --depth 3 e2e4", "startpos e2e5", "startpos --hash 0"}) {
+    const CommandResult result = RunCommand(Korvane + " think " + arguments + " 2>&1");
+    EXPECT_EQ(result.status, 2) << arguments;
+    EXPECT_NE(result.output.find("think: "), std::string::npos) << result.output;
+  }
+}
+
+TEST(SearchCli, BenchIsDeterministic) {
+  const CommandResult first = RunCommand(Korvane + " bench 3");
+  const CommandResult second = RunCommand(Korvane + " bench 3");
+  ASSERT_EQ(first.status, 0);
+  const std::vector<std::string> a = Lines(first.output), b = Lines(second.output);
+  ASSERT_GE(a.size(), 31u);
+  ASSERT_EQ(a.size(), b.size());
+  const std::regex total(R"(^(\d+) nodes \d+ nps$)");
+  std::smatch ma, mb;
+  ASSERT_TRUE(std::regex_match(a.back(), ma, total)) << a.back();
+  ASSERT_TRUE(std::regex_match(b.back(), mb, total)) << b.back();
+  EXPECT_EQ(ma[1], mb[1]);
+  long long sum = 0;
+  for (size_t i = 0; i + 1 < a.size(); ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(a[i], m, std::regex(R"(^position +\d+  nodes +(\d+) )"))) << a[i];
+    sum += std::stoll(m[1]);
+  }
+  EXPECT_EQ(std::to_string(sum), ma[1].str());
+}
+
+} // namespace

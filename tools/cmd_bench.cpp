@@ -1,0 +1,84 @@
+// `korvane bench [depth]`: fixed-depth searches of built-in positions through
+// the exports, each after a fresh Eng1, so that the total node count is a
+// signature of the engine's behaviour; the last line is the total and speed.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/geometry.h"
+#include "board/hash_keys.h"
+#include "host/byte_order.h"
+#include "host/records.h"
+#include "tools/bench_positions.h"
+#include "tools/engine_loader.h"
+#include "tools/game_record.h"
+#include "tools/host_callback.h"
+
+namespace {
+
+int LastNodes = 0;
+
+} // namespace
+
+int CmdBench(int argc, char** argv) {
+  int depth = BenchDefaultDepth;
+  if (argc > 1) {
+    std::fprintf(stderr, "usage: korvane bench [depth]\n");
+    return 2;
+  }
+  if (argc == 1) {
+    char* end = nullptr;
+    const long value = std::strtol(argv[0], &end, 10);
+    if (*argv[0] == '\0' || *end != '\0' || value < 1 || value > 58) {
+      std::fprintf(stderr, "bench: depth must be a whole number from 1 to 58\n");
+      return 2;
+    }
+    depth = static_cast<int>(value);
+  }
+  InitHashKeys();
+  InitGeometry();
+  EngineApi api;
+  if (const std::string problem = LoadEngine(api); !problem.empty()) {
+    std::fprintf(stderr, "bench: %s\n", problem.c_str());
+    return 1;
+  }
+  // The node count of the last report is the search's total.
+  SetFunc3Handler([](int code, int, int, void* record) {
+    if (code == 343) LastNodes = ReadI32(static_cast<const uint8_t*>(record), 20);
+  });
+  std::vector<uint8_t> pv(PvRecordSize), move(MoveRecordSize), depthRecord(DepthRecordSize),
+      nodes(NodeRecordSize), settings(SettingsRecordSize);
+  HostClock clock;
+  clock.mode = 2;
+  clock.fixedDepth = static_cast<int16_t>(depth);
+  long long total = 0;
+  double seconds = 0;
+  int index = 0;
+  for (const char* fen : BenchPositions) {
+    std::vector<uint8_t> game;
+    if (const std::string problem = BuildGameRecordFromFen(fen, {}, clock, game);
+        !problem.empty()) {
+      std::fprintf(stderr, "bench: position %d: %s\n", index + 1, problem.c_str());
+      return 1;
+    }
+    api.eng1(pv.data(), move.data(), depthRecord.data(), nodes.data(), settings.data(),
+             BenchHashMb * 1024);
+    LastNodes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    api.eng9(game.data());
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    api.eng2();
+    seconds += elapsed;
+    total += LastNodes;
+    std::printf("position %2d  nodes %10d  time %6.3fs  %s\n", ++index, LastNodes, elapsed, fen);
+    std::fflush(stdout);
+  }
+  SetFunc3Handler(nullptr);
+  UnloadEngine(api);
+  std::printf("%lld nodes %lld nps\n", total,
+              seconds > 0 ? static_cast<long long>(total / seconds) : 0LL);
+  return 0;
+}
