@@ -4,6 +4,8 @@
 // the engine thinks.
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -81,11 +83,15 @@ struct UciState {
 UciState* State = nullptr;
 std::mutex OutputLock;
 
+// The GUI's channel: our original standard output. The process's standard
+// output is where the engine prints its diagnostics (see DiagnosticsThread).
+std::FILE* GuiOut = stdout;
+
 void Emit(const std::string& line) {
   std::lock_guard<std::mutex> guard(OutputLock);
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), GuiOut);
+  std::fputc('\n', GuiOut);
+  std::fflush(GuiOut);
 }
 
 // What we echo of the GUI's input stays printable and short.
@@ -460,6 +466,39 @@ bool Execute(UciState& s, const std::string& line) {
   return true;
 }
 
+// The engine prints tablebase diagnostics on the standard output; here they
+// arrive through a pipe and go to the GUI as info strings, so that nothing
+// outside the protocol reaches it.
+void DiagnosticsThread(int fd) {
+  std::string pending;
+  char buffer[1024];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(buffer, static_cast<size_t>(n));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+      InfoString(pending.substr(0, end));
+  }
+  if (!pending.empty()) InfoString(pending);
+  close(fd);
+}
+
+// Points the process's standard output at a pipe read by DiagnosticsThread
+// and keeps the original for the GUI; false when that cannot be done.
+bool DivertStandardOutput(int& readEnd) {
+  std::fflush(stdout);
+  int gui = dup(STDOUT_FILENO);
+  int fds[2];
+  if (gui < 0 || pipe(fds) != 0) return false;
+  std::FILE* out = fdopen(gui, "w");
+  if (!out || dup2(fds[1], STDOUT_FILENO) < 0) return false;
+  close(fds[1]);
+  GuiOut = out;
+  readEnd = fds[0];
+  return true;
+}
+
 } // namespace
 
 int CmdUci(int argc, char** argv) {
@@ -486,6 +525,10 @@ int CmdUci(int argc, char** argv) {
   ParseFen(StartFen, s.current);
   State = &s;
   SetFunc3Handler(OnReport);
+  int diagnostics = -1;
+  std::thread diagnosticsThread;
+  if (DivertStandardOutput(diagnostics))
+    diagnosticsThread = std::thread(DiagnosticsThread, diagnostics);
 
   std::string line;
   bool running = true;
@@ -499,6 +542,12 @@ int CmdUci(int argc, char** argv) {
   Shutdown(s);
   SetFunc3Handler(nullptr);
   UnloadEngine(s.engine);
+  if (diagnosticsThread.joinable()) {
+    // Closing the pipe's only write end ends the thread.
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    diagnosticsThread.join();
+  }
   State = nullptr;
   if (!s.iniDir.empty()) {
     std::error_code ignored;
