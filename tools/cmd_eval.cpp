@@ -1,14 +1,18 @@
-// `korvane eval "<FEN>"`: the static evaluation of a position taken as the root
-// of a search, term by term for each side, then the value alone.
+// `korvane eval`: the static evaluation of a position, imported through the
+// host's game record and taken as the root of a search, term by term for each
+// side, then the value alone.
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "board/fen.h"
 #include "board/geometry.h"
 #include "board/hash_keys.h"
 #include "eval/eval_trace.h"
 #include "eval/game_stage.h"
+#include "host/import_position.h"
+#include "host/session.h"
 #include "search/hash_tables.h"
+#include "tools/game_record.h"
 
 namespace {
 
@@ -28,18 +32,25 @@ void PrintValue(int cp) {
 } // namespace
 
 int CmdEval(int argc, char** argv) {
-  if (argc != 1) {
-    std::fputs("usage: korvane eval \"<FEN>\"\n", stderr);
+  if (argc < 1) {
+    std::fputs("usage: korvane eval <FEN|startpos> [UCI moves]\n", stderr);
     return 2;
   }
   InitHashKeys();
   InitGeometry();
-  Position pos;
-  const std::string problem = ParseFen(argv[0], pos);
+  const std::vector<std::string> moves(argv + 1, argv + argc);
+  std::vector<uint8_t> record;
+  const std::string problem = BuildGameRecordFromFen(argv[0], moves, HostClock{}, record);
   if (!problem.empty()) {
     std::fprintf(stderr, "eval: %s\n", problem.c_str());
     return 2;
   }
+  const char* refusal = nullptr;
+  if (!ImportPosition(record.data(), &refusal)) {
+    std::fprintf(stderr, "eval: %s\n", refusal);
+    return 2;
+  }
+  const Position& pos = RootPosition;
   SizeHashTables(1);
   SetGameStage(pos);
 

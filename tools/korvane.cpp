@@ -31,7 +31,7 @@ constexpr Command Commands[] = {
      "--infinite] [--hash MB]  search and show each report"},
     {"bench", CmdBench, "bench [depth]  fixed-depth searches of built-in positions: nodes and speed"},
     {"match", CmdMatch, "match --engine1 CMD --engine2 CMD [options]  play two UCI engines"},
-    {"eval", CmdEval, "eval \"<FEN>\"  the static evaluation, term by term"},
+    {"eval", CmdEval, "eval <FEN|startpos> [UCI moves]  the static evaluation, term by term"},
 };
 
 void PrintUsage(std::FILE* out) {
