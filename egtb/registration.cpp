@@ -2,9 +2,185 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include "egtb/block_cache.h"
+#include "egtb/catalogue.h"
+#include "egtb/decoder.h"
+#include "egtb/index_tables.h"
+#include "egtb/indexing.h"
+#include "egtb/material_tree.h"
+
+namespace {
+
+constexpr size_t MaxDirectory = 1023;
+constexpr const char* Separator = "/";
+
+void Report(const char* format, const char* name, int value = 0) {
+  std::printf(format, name, value);
+  std::fflush(stdout);
+}
+
+void ForgetHalf(TbDescriptor& d, int s) {
+  std::free(d.path[s]);
+  std::free(d.buckets[s]);
+  TbFreeBlockIndex(d.blockIndex[s]);
+  d.path[s] = nullptr;
+  d.buckets[s] = nullptr;
+  d.blockIndex[s] = nullptr;
+}
+
+// Checks a compressed half; on success *index holds its block index.
+bool CheckCompressed(FILE* file, const char* name, uint32_t expected, TbBlockIndex** index) {
+  int error = TbReadHeader(file, index);
+  if (error != 0) {
+    *index = nullptr;
+    std::printf("*** Unable to read %s - ", name);
+    switch (error & 255) {
+    case 2:
+      std::printf("read error\n");
+      break;
+    case 5:
+      std::printf("out of memory\n");
+      break;
+    case 6:
+      std::printf("file broken\n");
+      break;
+    default:
+      std::printf("error %d\n", error);
+      break;
+    }
+    std::fflush(stdout);
+    return false;
+  }
+  bool good = false;
+  if (TbBlockSizeOf(*index) != uint32_t(TbBlockSize))
+    Report("*** %s: Unsupported block size %d\n", name, int(TbBlockSizeOf(*index)));
+  else if (TbDataSizeOf(*index) != expected)
+    Report("*** %s corrupted\n", name);
+  else
+    good = true;
+  if (!good) {
+    TbFreeBlockIndex(*index);
+    *index = nullptr;
+  }
+  return good;
+}
+
+} // namespace
 
 void* TbAllocOrDie(size_t bytes) {
   void* memory = std::malloc(bytes);
-  if (!memory) std::printf("*** Cannot allocate %zu bytes of memory\n", bytes);
+  if (!memory) {
+    std::printf("*** Cannot allocate %zu bytes of memory\n", bytes);
+    std::fflush(stdout);
+  }
   return memory;
+}
+
+bool TbRegisterFile(const char* directory, int t, int s) {
+  TbDescriptor& d = TbCatalogue[t];
+  if (d.path[s]) return true;
+  size_t length = std::strlen(directory);
+  if (length > MaxDirectory) return false;
+  char name[MaxDirectory + 32];
+  std::snprintf(name, sizeof name, "%s%s%s%s", directory, length ? Separator : "", d.name,
+                s == 0 ? ".nbw" : ".nbb");
+
+  TbBlockIndex* index = nullptr;
+  bool good;
+  if (FILE* file = std::fopen(name, "rb")) {
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+      Report("*** Seek in %s failed\n", name);
+      good = false;
+    } else {
+      long size = std::ftell(file);
+      good = size >= 0 && uint64_t(size) == d.expectedSize[s];
+      if (!good) Report("*** %s corrupted\n", name);
+    }
+    std::fclose(file);
+  } else {
+    // The compressed form: "kppk.nbw.emd", or "kppknbw.emd" without the dot
+    // that stands eight characters before the end.
+    std::strcat(name, ".emd");
+    file = std::fopen(name, "rb");
+    if (!file) {
+      std::memmove(name + std::strlen(name) - 8, name + std::strlen(name) - 7, 8);
+      file = std::fopen(name, "rb");
+    }
+    if (!file) return false;
+    good = CheckCompressed(file, name, d.expectedSize[s], &index);
+    std::fclose(file);
+  }
+  if (!good) return false;
+
+  if (!TbRegisterMaterial(t)) {
+    Report("*** Unable to register %s\n", name);
+    TbFreeBlockIndex(index);
+    return false;
+  }
+  size_t bytes = std::strlen(name) + 1;
+  d.path[s] = static_cast<char*>(TbAllocOrDie(bytes));
+  const size_t bucketBytes = TbBucketCount * sizeof *d.buckets[s];
+  d.buckets[s] =
+      static_cast<std::remove_reference_t<decltype(d.buckets[s])>>(TbAllocOrDie(bucketBytes));
+  d.blockIndex[s] = index;
+  if (!d.path[s] || !d.buckets[s]) {
+    ForgetHalf(d, s);
+    return false;
+  }
+  std::memcpy(d.path[s], name, bytes);
+  std::memset(d.buckets[s], 0, bucketBytes);
+  return true;
+}
+
+int TbRegisterAll(const char* path) {
+  TbCloseFiles();
+  for (int t = 1; t <= TbTableCount; ++t)
+    for (int s = 0; s < 2; ++s) ForgetHalf(TbCatalogue[t], s);
+  TbFreeDecoder(TbDecoder);
+  TbDecoder = nullptr;
+  // Without index tables or lookup tree nothing can be probed.
+  if (!TbBuildIndexTables() || !TbBuildMaterialTree()) return 0;
+
+  if (!path) path = "";
+  const char* piece = path;
+  for (;;) {
+    size_t length = std::strcspn(piece, ",;");
+    if (length > MaxDirectory) {
+      std::printf("*** Directory name longer than %zu characters: %.40s...\n", MaxDirectory, piece);
+      std::fflush(stdout);
+    } else {
+      char directory[MaxDirectory + 1];
+      std::memcpy(directory, piece, length);
+      directory[length] = 0;
+      for (int t = 1; t <= TbTableCount; ++t)
+        for (int s = 0; s < 2; ++s) TbRegisterFile(directory, t, s);
+    }
+    if (piece[length] == 0) break;
+    piece += length + 1;
+  }
+
+  // The decoder work area serves the compressed halves, and only they need it.
+  bool compressed = false;
+  for (int t = 1; t <= TbTableCount; ++t)
+    compressed |= TbCatalogue[t].blockIndex[0] || TbCatalogue[t].blockIndex[1];
+  if (compressed) {
+    int error = TbAllocDecoder(TbBlockSize, &TbDecoder);
+    if (error != 0 || !TbDecoder) {
+      std::printf("*** Cannot allocate decode block: error code %d\n", error);
+      std::fflush(stdout);
+      TbDecoder = nullptr;
+      // Compressed halves cannot be read without it.
+      for (int t = 1; t <= TbTableCount; ++t)
+        for (int s = 0; s < 2; ++s)
+          if (TbCatalogue[t].blockIndex[s]) ForgetHalf(TbCatalogue[t], s);
+    }
+  }
+
+  int largest = 0;
+  for (int t = 1; t <= TbTableCount; ++t)
+    if (TbCatalogue[t].path[0] || TbCatalogue[t].path[1]) largest = t;
+  return TbTableMen(largest);
 }

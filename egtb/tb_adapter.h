@@ -1,12 +1,24 @@
 // The engine's view of the endgame tablebases.
 #pragma once
 
+#include <cstdint>
+
 #include "board/position.h"
 
 // Men of the largest registered table; 0 when none is registered.
 extern int TbMaxMen;
 
+// Reads "Path" and "CacheSizeKB" of section "Tablebase" in "Velmoral.ini",
+// registers the tables on that path and gives the block cache its memory.
 void TbConfigure();
+// The same with the two settings given as their texts: `path` the
+// directories, `cacheSizeKb` the cache size in kilobytes ("" for the default).
+void TbConfigureFrom(const char* path, const char* cacheSizeKb);
+// Closes the table files and frees the cache and everything registration holds.
 void TbShutdown();
 // Exact score from the side to move's view, or -1 for no result.
 int TbProbePosition(const Position& pos, int ply);
+// The 16-bit score of entry `index` of half (t, s), 32767 when none is available.
+int TbScore(int t, int s, uint32_t index);
+// The cache size in kilobytes a "CacheSizeKB" text asks for.
+uint32_t TbCacheKilobytes(const char* text);

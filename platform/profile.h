@@ -1,0 +1,16 @@
+// Reading settings from an INI file ("[Section]" lines, then "Key=Value"
+// lines), the way the host's configuration file is read. Section and key
+// names match without regard to case; values lose surrounding blanks and one
+// pair of matching quotes; lines starting with ";" are comments.
+#pragma once
+
+#include <cstddef>
+
+// Copies the value of `key` in `section` of `file`, or `fallback` when the
+// file, section or key is missing, into `buffer` (at most size - 1
+// characters, NUL-terminated) and returns the number of characters copied.
+// A file named without a directory is looked for in the directory named by
+// the environment variable KORVANE_INI_DIR, or in the current directory when
+// that is not set.
+size_t ReadProfileString(const char* section, const char* key, const char* fallback, char* buffer,
+                         size_t size, const char* file);

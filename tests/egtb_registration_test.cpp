@@ -1,0 +1,177 @@
+// Registration: where halves are looked for, in which name forms, what each
+// broken file reports, and that registration always goes on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "egtb/catalogue.h"
+#include "egtb/decoder.h"
+#include "egtb/material_tree.h"
+#include "egtb/registration.h"
+#include "egtb/tb_adapter.h"
+#include "support/tb_files.h"
+
+namespace {
+
+constexpr int Kpk = 1, Krk = 4, Kpkp = 6, Kppk = 21;
+
+class Registration : public ::testing::Test {
+protected:
+  void TearDown() override { TbShutdown(); }
+
+  // Registers `path` and returns its result; `output` receives what it printed.
+  int Register(const std::string& path) {
+    ::testing::internal::CaptureStdout();
+    int men = TbRegisterAll(path.c_str());
+    output = ::testing::internal::GetCapturedStdout();
+    return men;
+  }
+  static std::string PathOf(int t, int s) {
+    const char* p = TbCatalogue[t].path[s];
+    return p ? p : "(none)";
+  }
+  static int RegisteredHalves() {
+    int n = 0;
+    for (int t = 1; t <= TbTableCount; ++t)
+      n += !!TbCatalogue[t].path[0] + !!TbCatalogue[t].path[1];
+    return n;
+  }
+
+  TbTempDirectory a, b;
+  std::string output;
+};
+
+TEST_F(Registration, DirectoriesAreSearchedInOrder) {
+  TbWriteHalf(a / "krk.nbw", 27030);
+  TbWriteHalf(b / "krk.nbw", 27030);
+  TbWriteCompressedHalf(b / "krknbb.emd", 28644);
+  TbWriteCompressedHalf(a / "kpk.nbb.emd", 84012);
+  EXPECT_EQ(Register(a.path() + ";" + b.path()), 3);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(PathOf(Krk, 0), a / "krk.nbw"); // present in both: the first directory's
+  EXPECT_EQ(PathOf(Krk, 1), b / "krknbb.emd");
+  EXPECT_EQ(PathOf(Kpk, 1), a / "kpk.nbb.emd");
+  EXPECT_EQ(PathOf(Kpk, 0), "(none)");
+  EXPECT_EQ(TbCatalogue[Krk].blockIndex[0], nullptr);
+  EXPECT_NE(TbCatalogue[Krk].blockIndex[1], nullptr);
+  EXPECT_NE(TbCatalogue[Krk].buckets[0], nullptr);
+  EXPECT_NE(TbDecoder, nullptr);
+  EXPECT_EQ(RegisteredHalves(), 3);
+
+  // "," separates as well, and a new registration starts from scratch.
+  EXPECT_EQ(Register(b.path() + "," + a.path()), 3);
+  EXPECT_EQ(PathOf(Krk, 0), b / "krk.nbw");
+  EXPECT_EQ(Register(b.path() + "/missing"), 0);
+  EXPECT_EQ(RegisteredHalves(), 0);
+  EXPECT_EQ(TbDecoder, nullptr);
+}
+
+TEST_F(Registration, NameFormsAreTriedInOrder) {
+  const std::string forms[] = {a / "kppk.nbw", a / "kppk.nbw.emd", a / "kppknbw.emd"};
+  TbWriteHalf(forms[0], 1806671);
+  TbWriteCompressedHalf(forms[1], 1806671);
+  std::filesystem::copy_file(forms[1], forms[2]);
+  for (const std::string& form : forms) {
+    EXPECT_EQ(Register(a.path()), 4);
+    EXPECT_EQ(PathOf(Kppk, 0), form);
+    EXPECT_EQ(TbCatalogue[Kppk].blockIndex[0] != nullptr, form != forms[0]);
+    std::filesystem::remove(form);
+  }
+  EXPECT_EQ(Register(a.path()), 0);
+}
+
+TEST_F(Registration, EmptyDirectoryIsTheCurrentOne) {
+  TbWriteHalf(a / "krk.nbb", 28644);
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(a.path());
+  for (const std::string& path : {std::string(""), std::string(";"), b.path() + ";"}) {
+    EXPECT_EQ(Register(path), 3) << '"' << path << '"';
+    EXPECT_EQ(PathOf(Krk, 1), "krk.nbb");
+  }
+  std::filesystem::current_path(previous);
+}
+
+TEST_F(Registration, LargestTableGivesTheMen) {
+  EXPECT_EQ(Register(a.path()), 0);
+  TbWriteHalf(a / "kpkp.nbb", 3863492);
+  EXPECT_EQ(Register(a.path()), 4);
+  TbWriteHalf(b / "kqqqk.nbw", 12479974);
+  EXPECT_EQ(Register(b.path()), 5);
+  EXPECT_EQ(Register(a.path() + ";" + b.path()), 5);
+}
+
+TEST_F(Registration, BrokenFilesAreReportedAndSkipped) {
+  auto compressed = [](uint64_t size) {
+    TbTempDirectory scratch;
+    TbWriteCompressedHalf(scratch / "x", size);
+    return TbReadBytes(scratch / "x");
+  };
+  std::vector<uint8_t> good = compressed(81664);
+  std::vector<uint8_t> checksum = good;
+  checksum[84] ^= 1; // inside the header section
+  std::vector<uint8_t> identification = good;
+  identification[3] ^= 1;
+  const struct {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    std::string message;
+  } cases[] = {
+      {"kpk.nbw", std::vector<uint8_t>(81663), "*** %s corrupted\n"},
+      {"kpk.nbw.emd", compressed(81665), "*** %s corrupted\n"},
+      {"kpk.nbw.emd", checksum, "*** Unable to read %s - file broken\n"},
+      {"kpk.nbw.emd", identification, "*** Unable to read %s - read error\n"},
+      {"kpk.nbw.emd", std::vector<uint8_t>(good.begin(), good.begin() + 40),
+       "*** Unable to read %s - read error\n"},
+  };
+  TbWriteHalf(b / "krk.nbw", 27030);
+  for (const auto& c : cases) {
+    TbTempDirectory dir;
+    TbWriteBytes(dir / c.file, c.bytes);
+    TbWriteHalf(dir / "kpk.nbb", 84012);
+    // The broken half stays unregistered; the rest of its directory and later
+    // directories are still registered.
+    EXPECT_EQ(Register(dir.path() + ";" + b.path()), 3);
+    std::string expected = c.message;
+    expected.replace(expected.find("%s"), 2, dir / c.file);
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(PathOf(Kpk, 0), "(none)") << c.file;
+    EXPECT_EQ(PathOf(Kpk, 1), dir / "kpk.nbb");
+    EXPECT_EQ(PathOf(Krk, 0), b / "krk.nbw");
+  }
+  // A broken half in the first directory is taken from a later one.
+  TbWriteBytes(a / "kpk.nbw", std::vector<uint8_t>(100));
+  TbWriteHalf(b / "kpk.nbw", 81664);
+  EXPECT_EQ(Register(a.path() + ";" + b.path()), 3);
+  EXPECT_EQ(PathOf(Kpk, 0), b / "kpk.nbw");
+}
+
+TEST_F(Registration, OverlongDirectoryIsRefused) {
+  std::string longName(1024, 'x');
+  TbWriteHalf(a / "krk.nbw", 27030);
+  EXPECT_EQ(Register(longName + ";" + a.path()), 3);
+  EXPECT_EQ(output.rfind("*** ", 0), 0u) << output;
+}
+
+TEST_F(Registration, MaterialOfBothColours) {
+  TbWriteHalf(a / "kpkp.nbw", 3863492);
+  TbWriteHalf(a / "kpk.nbw", 81664);
+  TbWriteHalf(a / "knnk.nbb", 873642);
+  ASSERT_EQ(Register(a.path()), 4);
+  //                       P  N  B  R  Q  p  n  b  r  q
+  const int pawnEach[10] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  const int whitePawn[10] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const int blackPawn[10] = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  const int blackKnights[10] = {0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+  const int fourPawns[10] = {4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const int none[10] = {};
+  EXPECT_EQ(TbFindTable(pawnEach), -Kpkp);
+  EXPECT_EQ(TbFindTable(whitePawn), Kpk);
+  EXPECT_EQ(TbFindTable(blackPawn), -Kpk);
+  EXPECT_EQ(TbFindTable(blackKnights), -23);
+  EXPECT_EQ(TbFindTable(fourPawns), 0);
+  EXPECT_EQ(TbFindTable(none), 0);
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#include "support/tb_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "tools/tb_compressor.h"
+
+TbTempDirectory::TbTempDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvane_tb_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TbTempDirectory::~TbTempDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TbWriteHalf(const std::string& file, uint64_t size,
+                 const std::vector<std::pair<uint32_t, int8_t>>& values) {
+  { std::ofstream create(file, std::ios::binary | std::ios::trunc); }
+  std::filesystem::resize_file(file, size);
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  for (auto [index, value] : values) {
+    out.seekp(index);
+    out.put(char(value));
+  }
+}
+
+void TbWriteCompressedHalf(const std::string& file, uint64_t size,
+                           const std::vector<std::pair<uint32_t, int8_t>>& values) {
+  std::vector<uint8_t> data(size);
+  for (auto [index, value] : values) data[index] = uint8_t(value);
+  std::vector<uint8_t> compressed;
+  std::string error;
+  if (!CompressTableData(data.data(), data.size(), compressed, error))
+    throw std::runtime_error("compression failed: " + error);
+  TbWriteBytes(file, compressed);
+}
+
+void TbWriteBytes(const std::string& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> TbReadBytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
