@@ -33,7 +33,6 @@ constexpr Command Commands[] = {
     {"bench", CmdBench, "bench [depth]  fixed-depth searches of built-in positions: nodes and speed"},
     {"match", CmdMatch, "match --engine1 CMD --engine2 CMD [options]  play two UCI engines"},
     {"eval", CmdEval, "eval <FEN|startpos> [UCI moves]  the static evaluation, term by term"},
-    {"eval", CmdEval, "eval \"<FEN>\"  the static evaluation, term by term"},
     {"tb", CmdTb, "tb probe|compress|generate ...  tablebase tools (korvane tb for the list)"},
 };
 
