@@ -237,3 +237,38 @@ TEST_F(ProfileFile, WithoutConfigurationTheCurrentDirectoryServes) {
 }
 
 } // namespace
+
+namespace {
+
+std::string RunCommand(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "(popen failed)";
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  pclose(pipe);
+  return output;
+}
+
+TEST(ProbeCommand, ResultFromTheSideToMove) {
+  InitHashKeys();
+  InitGeometry();
+  ASSERT_TRUE(TbBuildIndexTables());
+  TbTempDirectory dir;
+  Position pos;
+  ASSERT_EQ(ParseFen(WhitePawn, pos), "");
+  uint32_t index = IndexOf(pos, Kpk, true);
+  Position moved;
+  ASSERT_EQ(ParseFen("8/8/8/8/8/8/4P3/4K1k1 w - - 0 1", moved), "");
+  uint32_t lossIndex = IndexOf(moved, Kpk, true);
+  TbWriteHalf(dir / "kpk.nbw", 81664, {{index, 120}, {lossIndex, -120}});
+  std::string probe = std::string(KORVANE_BUILD_DIR) + "/korvane tb probe ";
+  EXPECT_EQ(RunCommand(probe + '"' + WhitePawn + "\" --path " + dir.path()),
+            "win: mate in 7 moves\n9999986\n");
+  EXPECT_EQ(RunCommand(probe + "\"8/8/8/8/8/8/4P3/4K1k1 w - - 0 1\" --path " + dir.path()),
+            "loss: mated in 6 moves\n-9999988\n");
+  EXPECT_EQ(RunCommand(probe + "\"8/8/8/8/8/8/8/4K2k w - - 0 1\" --path " + dir.path()),
+            "no result\nnone\n");
+}
+
+} // namespace
