@@ -15,6 +15,7 @@ struct Subcommand {
 constexpr Subcommand Subcommands[] = {
     {"probe", TbProbeCommand,
      "tb probe \"<FEN>\" [--path DIRS]  the tablebase result of a position"},
+    {"compress", TbCompressCommand, "tb compress <file>...  write <file>.emd, the compressed half"},
 };
 
 void PrintUsage(std::FILE* out) {
