@@ -15,6 +15,8 @@
 #include "egtb/decoder.h"
 #include "egtb/index_tables.h"
 #include "egtb/material_tree.h"
+#include "egtb/tb_adapter.h"
+#include "support/tb_files.h"
 #include "tools/tb_compressor.h"
 
 namespace {
@@ -236,6 +238,30 @@ TEST_F(EgtbCache, ReleaseAllFreesRegistration) {
   EXPECT_FALSE(TbMaterialTreeBuilt());
   if (indexTables) TbBuildIndexTables();
   if (materialTree) TbBuildMaterialTree();
+}
+
+// Both forms of a half registered from a directory, read through the cache
+// that the configuration sets up: every entry as written.
+TEST(EgtbCacheRegistered, BothFormsReadBackThroughRegistration) {
+  TbTempDirectory dir;
+  std::vector<std::pair<uint32_t, int8_t>> sides[2];
+  for (int s = 0; s < 2; ++s)
+    for (uint32_t i = 0; i < 81664; i += 1 + i % 13) sides[s].push_back({i, Value(i, s)});
+  TbWriteHalf(dir / "kpk.nbw", 81664, sides[0]);
+  TbWriteCompressedHalf(dir / "kpk.nbb.emd", 84012, sides[1]);
+  TbConfigureFrom(dir.path().c_str(), "256");
+  ASSERT_NE(TbCatalogue[1].path[0], nullptr);
+  ASSERT_NE(TbCatalogue[1].path[1], nullptr);
+  for (int s = 0; s < 2; ++s) {
+    std::vector<int8_t> expected(TbCatalogue[1].expectedSize[s], 0);
+    for (auto [i, v] : sides[s]) expected[i] = v;
+    for (uint32_t i = 0; i < expected.size(); ++i)
+      if (TbProbe(1, s, i) != expected[i]) {
+        ADD_FAILURE() << "side " << s << " index " << i;
+        break;
+      }
+  }
+  TbShutdown();
 }
 
 } // namespace
