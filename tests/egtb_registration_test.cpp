@@ -6,7 +6,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "egtb/canonical_code.h"
 #include "egtb/catalogue.h"
+#include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
 #include "egtb/material_tree.h"
 #include "egtb/registration.h"
@@ -16,6 +18,33 @@
 namespace {
 
 constexpr int Kpk = 1, Krk = 4, Kpkp = 6, Kppk = 21;
+
+// A compressed file rewritten for blocks of 2^shift bytes: the size fields of
+// the header section re-encoded at the new width, its checksum renewed.
+std::vector<uint8_t> WithBlockShift(const std::vector<uint8_t>& file, int shift) {
+  const uint32_t section = TbReadBigEndian32(&file[64]);
+  const uint32_t count = TbReadBigEndian32(&file[72]);
+  const int oldShift = file[70];
+  const size_t fieldsStart = TbFixedHeaderSize + 8 * size_t(count);
+  const size_t oldBytes = (size_t(oldShift) * (count + 25) + 7) / 8;
+  TbBitReader reader{&file[fieldsStart], oldBytes, 0, false};
+  std::vector<uint8_t> fields((size_t(shift) * (count + 25) + 7) / 8);
+  size_t bit = 0;
+  for (uint32_t i = 0; i < count + 25; ++i) {
+    uint32_t value = reader.Read(oldShift);
+    for (int b = shift - 1; b >= 0; --b, ++bit)
+      if ((value >> b) & 1) fields[bit / 8] |= uint8_t(0x80 >> (bit % 8));
+  }
+  std::vector<uint8_t> out(file.begin(), file.begin() + fieldsStart);
+  out.insert(out.end(), fields.begin(), fields.end());
+  out.insert(out.end(), file.begin() + fieldsStart + oldBytes, file.begin() + section);
+  const uint32_t newSection = uint32_t(out.size());
+  out.insert(out.end(), file.begin() + section, file.end());
+  out[70] = uint8_t(shift);
+  TbWriteBigEndian32(&out[64], newSection);
+  TbWriteBigEndian32(&out[newSection - 4], TbChecksum(out.data(), newSection - 4));
+  return out;
+}
 
 class Registration : public ::testing::Test {
 protected:
@@ -122,6 +151,7 @@ TEST_F(Registration, BrokenFilesAreReportedAndSkipped) {
       {"kpk.nbw.emd", compressed(81665), "*** %s corrupted\n"},
       {"kpk.nbw.emd", checksum, "*** Unable to read %s - file broken\n"},
       {"kpk.nbw.emd", identification, "*** Unable to read %s - read error\n"},
+      {"kpknbw.emd", WithBlockShift(good, 14), "*** %s: Unsupported block size 16384\n"},
       {"kpk.nbw.emd", std::vector<uint8_t>(good.begin(), good.begin() + 40),
        "*** Unable to read %s - read error\n"},
   };
