@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
 
 #include "board/hash_keys.h"
 #include "eval/pawn_table.h"
@@ -19,6 +21,8 @@ constexpr uint32_t EntryBytes = 20;
 // The largest allowance whose byte count fits in 32 bits.
 constexpr int MaxMegabytes = 4294;
 
+constexpr size_t HugePage = 2u << 20;
+
 uint32_t PawnEntriesWanted = 2;
 uint32_t TtEntriesWanted = 2;
 
@@ -28,6 +32,18 @@ uint32_t EntriesFor(uint32_t room) {
   uint32_t entries = 1;
   while (entries * 2 < room) entries *= 2;
   return entries;
+}
+
+// Zero-filled, and on 2 MB pages where the system grants them: the table is
+// read at random, and on small pages most probes would also miss the TLB.
+TtEntry* AllocTable(uint32_t entries) {
+  const size_t bytes =
+      (static_cast<size_t>(entries) * sizeof(TtEntry) + HugePage - 1) / HugePage * HugePage;
+  void* memory = std::aligned_alloc(HugePage, bytes);
+  if (memory == nullptr) return nullptr;
+  madvise(memory, bytes, MADV_HUGEPAGE);
+  std::memset(memory, 0, bytes);
+  return static_cast<TtEntry*>(memory);
 }
 
 } // namespace
@@ -44,7 +60,7 @@ void AllocHashTables() {
   InitHashKeys();
   // Should the memory not be there, halve both tables until it is.
   for (;;) {
-    TranspositionTable = static_cast<TtEntry*>(std::calloc(TtEntriesWanted, sizeof(TtEntry)));
+    TranspositionTable = AllocTable(TtEntriesWanted);
     if (TranspositionTable != nullptr && AllocPawnTable(PawnEntriesWanted)) break;
     std::free(TranspositionTable);
     TranspositionTable = nullptr;

@@ -247,6 +247,7 @@ int Search(int alpha, int beta, int depth, int ply) {
     Position& child = PlyStack[ply + 1];
     child = pos;
     if (!MakeMove(child, move)) continue;
+    TtPrefetch(child.key);
     if (ply == 0 && IterationDepth > CurrentMoveReportDepth) {
       legalMoves += 1;
       ReportCurrentMove(move, legalMoves, NodeCount);

@@ -30,4 +30,9 @@ int TtProbe(HashKey key, int alpha, int beta, int required, int* threat, int* nu
             int* move);
 void TtStore(HashKey key, int score, int alpha, int beta, int storedDepth, int move, int threat);
 int TtHashMove(HashKey key);
+
+// Starts fetching the key's bucket into the cache ahead of a probe.
+inline void TtPrefetch(HashKey key) {
+  __builtin_prefetch(TranspositionTable + ((key.hi & (TtEntryCount - 1)) & ~1u));
+}
 void TtStorePvMove(HashKey key, int move);
