@@ -241,6 +241,13 @@ TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
   EXPECT_FALSE(Contains(Ask("isready", "readyok"), "bestmove"));
   EXPECT_EQ(Ask("stop", "bestmove").back(), "bestmove 0000");
 
+  // A game longer than the engine's record still gets a legal answer.
+  std::string shuffle;
+  for (int i = 0; i < 150; ++i) shuffle += " g1f3 g8f6 f3g1 f6g8";
+  SendLine(child, "position startpos moves" + shuffle + " e2e4");
+  Position afterE4 = After(StartFen, "e2e4");
+  ExpectLegalBestMove(Search("go depth 3", afterE4), afterE4);
+
   // stop without a search has nothing to answer.
   EXPECT_EQ(Ask("stop\nisready", "readyok").size(), 1u);
   SendLine(child, "quit");
