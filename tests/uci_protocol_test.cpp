@@ -5,6 +5,8 @@
 
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "board/fen.h"
@@ -269,6 +271,45 @@ TEST_F(UciProtocolThreads, QuitAndEndOfInputEndASearch) {
   std::string line;
   EXPECT_EQ(WaitForLine(child, "bestmove", line, AnswerTimeoutMs), ReadStatus::Line);
   EXPECT_EQ(ExitStatus(), 0);
+}
+
+// The tablebase options reach the engine through a configuration file of the
+// front end's own; their defaults come from the file the engine would read.
+TEST_F(UciProtocolThreads, TablebaseSettingsReachTheEngine) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(KORVANE_BUILD_DIR) / "uci_tablebase_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "first");
+  fs::create_directories(dir / "second");
+  // Files of the wrong size: the engine reports and skips them.
+  std::ofstream(dir / "first" / "kqk.nbw") << "not a table";
+  std::ofstream(dir / "second" / "krk.nbw") << "not a table";
+  std::string ini = "[Tablebase]\nPath=" + (dir / "first").string() + "\nCacheSizeKB=4096\n";
+  std::ofstream(dir / "Velmoral.ini") << ini;
+
+  StopEngineChild(child, "", 0);
+  ASSERT_TRUE(StartEngineChild(child, "env KORVANE_INI_DIR='" + dir.string() + "' '" +
+                                          KORVANE_BUILD_DIR + "/korvane' uci"));
+  std::vector<std::string> lines = Ask("uci", "uciok");
+  EXPECT_TRUE(
+      Contains(lines, "option name TablebasePath type string default " + (dir / "first").string()));
+  EXPECT_TRUE(Contains(lines, "option name TablebaseCacheSizeKB type spin default 4096 "));
+  lines = Ask("isready", "readyok");
+  EXPECT_TRUE(Contains(lines, "info string *** ")) << "the engine did not see the first path";
+  EXPECT_TRUE(Contains(lines, "kqk.nbw"));
+
+  SendLine(child, "setoption name TablebasePath value " + (dir / "second").string());
+  lines = Ask("isready", "readyok");
+  EXPECT_TRUE(Contains(lines, "krk.nbw"));
+  EXPECT_FALSE(Contains(lines, "kqk.nbw"));
+  SendLine(child, "quit");
+  EXPECT_EQ(ExitStatus(), 0);
+
+  // The user's file is read, never written.
+  std::ifstream in(dir / "Velmoral.ini");
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str(), ini);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "board/notation.h"
 #include "host/byte_order.h"
 #include "host/records.h"
+#include "platform/profile.h"
 #include "tools/engine_loader.h"
 #include "tools/game_record.h"
 #include "tools/host_callback.h"
@@ -151,6 +152,20 @@ void OnReport(int code, int, int, void* recordPointer) {
     if (!pv.empty()) line += " pv" + pv;
     Emit(line);
   }
+}
+
+// Until the GUI sets them, the tablebase options keep what the engine would
+// read on its own: the settings of an existing configuration file.
+void ReadConfigurationDefaults(UciState& s) {
+  char buffer[MaxPathLength + 1];
+  ReadProfileString("Tablebase", "Path", "", buffer, sizeof buffer, "Velmoral.ini");
+  s.tbPath = buffer;
+  ReadProfileString("Tablebase", "CacheSizeKB", "", buffer, sizeof buffer, "Velmoral.ini");
+  if (buffer[0] == '\0') return;
+  int64_t kb = 0;
+  for (const char* p = buffer; *p >= '0' && *p <= '9' && kb <= MaxCacheKb; ++p)
+    kb = kb * 10 + (*p - '0');
+  s.cacheKb = static_cast<int>(std::clamp<int64_t>(kb, DefaultCacheKb, MaxCacheKb));
 }
 
 // The engine's configuration file, in a directory of our own, named to the
@@ -523,6 +538,7 @@ int CmdUci(int argc, char** argv) {
   InitHashKeys();
   InitGeometry();
   ParseFen(StartFen, s.current);
+  ReadConfigurationDefaults(s);
   State = &s;
   SetFunc3Handler(OnReport);
   int diagnostics = -1;
