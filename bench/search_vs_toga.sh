@@ -49,4 +49,4 @@ awk -v kn="$korvane_nodes" -v km="$korvane_ms" -v tn="$toga_nodes" -v tm="$toga_
   knps = km > 0 ? kn * 1000 / km : 0; tnps = tm > 0 ? tn * 1000 / tm : 0
   printf "korvane %d nodes in %d ms: %d nps\n", kn, km, knps
   printf "toga2   %d nodes in %d ms: %d nps\n", tn, tm, tnps
-  printf "ratio %.2f\n", tnps > 0 ? knps / tnps : 0 }'
+  printf "ratio %.2f\n", (tnps > 0 ? knps / tnps : 0) }'

@@ -97,19 +97,25 @@ int Think(Position root, int budget, int gameLength) {
   LastCompletedDepth = 1;
   std::memset(HistoryTable, 0, sizeof HistoryTable);
 
+  // A root search that fails low on every move clears the root's entry; should
+  // the re-search be cut off before its first move returns, the move of the
+  // last accepted iteration stands instead of no move at all.
+  Move accepted = 0;
+  auto bestMove = [&] { return static_cast<int>(PvTable[0][0] ? PvTable[0][0] : accepted); };
   for (IterationDepth = StartDepth; IterationDepth <= MaxIterationDepth; ++IterationDepth) {
     ReportDepth(IterationDepth);
-    if (StopRequested()) return static_cast<int>(PvTable[0][0]);
+    if (StopRequested()) return bestMove();
     PlyStack[0] = root;
     NodeCount += 1;
     const int score = SearchIteration();
     PlantPv(root);
     if (score == TimeoutScore) break;
     ReportPv(PvTable[0], score, NodeCount);
+    accepted = PvTable[0][0];
     PrevIterationScore = score;
     LastCompletedDepth = IterationDepth;
     // A forced mate or tablebase result is not deepened further.
     if ((score > DecisiveScore || score < -DecisiveScore) && IterationDepth > 2) break;
   }
-  return static_cast<int>(PvTable[0][0]);
+  return bestMove();
 }
