@@ -12,3 +12,9 @@ int AttacksKnight(int square, const Position& pos, int side, int stopAtFirst);
 
 // 1 when the king of `side` is attacked.
 int InCheck(const Position& pos, int side);
+
+// Whether the first man on ray `ray` (a RayDirection of board/rays.h) from
+// square attacks it for `side`, by the rules of AttacksDiagonal or
+// AttacksOrthogonal for that ray. Make-move uses it where only one line can
+// have changed.
+int AttacksAlongRay(int square, int ray, const Position& pos, int side);

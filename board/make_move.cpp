@@ -1,8 +1,11 @@
 #include "board/make_move.h"
 
+#include <cstddef>
+
 #include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/hash_keys.h"
+#include "board/rays.h"
 
 namespace {
 
@@ -35,22 +38,37 @@ constexpr CastleRow CastleRows[4] = {
     {58, 56, 59, {57, 58, 59}, 3, 59, BLACK, 4},
 };
 
+// The index of the first entry equal to a, or 0. Lists are short and scanned
+// on every move, so one byte compare covers the whole list.
+inline int Slot(const PieceList& list, int a) {
+#if defined(__SSE2__)
+  static_assert(offsetof(Position, pieceLists) + sizeof(Position::pieceLists) - sizeof(PieceList) +
+                    16 <=
+                sizeof(Position));
+  // A list is followed by other fields of the record, so 16 bytes from its
+  // start stay inside the Position.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&list));
+  const unsigned equal = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(a)))));
+  // Byte 0 is the count and byte i + 1 holds squares[i]: bits 2..count + 1.
+  const unsigned used = (4u << list.count) - 4u;
+  const unsigned hits = equal & used;
+  return hits ? __builtin_ctz(hits) - 1 : 0;
+#else
+  for (int i = 1; i <= list.count; ++i)
+    if (list.squares[i] == a) return i;
+  return 0;
+#endif
+}
+
 inline void Replace(PieceList& list, int a, int b) {
-  for (int i = 1; i <= list.count; ++i) {
-    if (list.squares[i] == a) {
-      list.squares[i] = static_cast<int8_t>(b);
-      return;
-    }
-  }
+  if (const int i = Slot(list, a)) list.squares[i] = static_cast<int8_t>(b);
 }
 
 inline void Remove(PieceList& list, int a) {
-  for (int i = 1; i <= list.count; ++i) {
-    if (list.squares[i] == a) {
-      list.squares[i] = list.squares[list.count];
-      --list.count;
-      return;
-    }
+  if (const int i = Slot(list, a)) {
+    list.squares[i] = list.squares[list.count];
+    --list.count;
   }
 }
 
@@ -72,6 +90,9 @@ int MakeMove(Position& pos, Move move) {
   const int from = MoveFrom(move);
   const int to = MoveTo(move);
   const int flags = MoveFlags(move);
+  // Kept in a local: the key tables and the record's key have the same type,
+  // so updates in place would be reloaded and stored at every step.
+  HashKey key = pos.key;
 
   if (flags & MOVE_CASTLE) {
     if (pos.inCheck) return 0;
@@ -82,7 +103,7 @@ int MakeMove(Position& pos, Move move) {
       if (Attacks(row.safe, pos, o, 1)) return 0;
       pos.board[row.rookTo] = pos.board[row.rookFrom];
       pos.board[row.rookFrom] = EmptySquare;
-      pos.key ^= PieceKeys[row.rookCode][row.rookFrom] ^ PieceKeys[row.rookCode][row.rookTo];
+      key ^= PieceKeys[row.rookCode][row.rookFrom] ^ PieceKeys[row.rookCode][row.rookTo];
       pos.hasCastled[row.side] = 1;
       Replace(pos.pieceLists[s][ROOK], row.rookFrom, row.rookTo);
       break;
@@ -94,7 +115,7 @@ int MakeMove(Position& pos, Move move) {
   // The capture is decided by the board, not by the flags.
   const int victim = pos.board[to].kind;
   if (victim != EMPTY) {
-    pos.key ^= PieceKeys[Code(pos.board[to])][to];
+    key ^= PieceKeys[Code(pos.board[to])][to];
     Remove(pos.pieceLists[o][victim], to);
     pos.material += PieceValue[victim];
     if (victim > PAWN) pos.pieceCount[o] -= 1;
@@ -102,13 +123,13 @@ int MakeMove(Position& pos, Move move) {
 
   const int moverCode = Code(pos.board[from]);
   pos.board[to] = pos.board[from];
-  pos.key ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
+  key ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
   pos.board[from] = EmptySquare;
 
   if (flags & MOVE_EP) {
     const int victimSquare = s == WHITE ? to - 8 : to + 8;
     pos.board[victimSquare] = EmptySquare;
-    pos.key ^= PieceKeys[PieceCode(PAWN, o)][victimSquare];
+    key ^= PieceKeys[PieceCode(PAWN, o)][victimSquare];
     Remove(pos.pieceLists[o][PAWN], victimSquare);
     pos.material += PieceValue[PAWN];
   }
@@ -121,27 +142,26 @@ int MakeMove(Position& pos, Move move) {
     if ((flags & MOVE_EP) || pos.board[to].kind == KING) {
       if (Attacks(king, pos, o, 1)) return 0;
     } else if (SameLine[from][king]) {
-      const int attacked = SameRankOrFile[from][king] ? AttacksOrthogonal(king, pos, o, 1)
-                                                      : AttacksDiagonal(king, pos, o, 1);
-      if (attacked) return 0;
+      // Only the line from the king through `from` can have opened.
+      if (AttacksAlongRay(king, Steps.rayTowards[king][from], pos, o)) return 0;
     }
   }
 
   if (flags & MOVE_PROMOTION) {
     const int p = MovePromotion(move);
-    pos.key ^= PieceKeys[Code(pos.board[to])][to];
+    key ^= PieceKeys[Code(pos.board[to])][to];
     pos.board[to].kind = static_cast<int8_t>(p);
     Append(pos.pieceLists[s][p], to);
     Remove(pos.pieceLists[s][PAWN], to);
     pos.material += PieceValue[p] - PieceValue[PAWN];
-    pos.key ^= PieceKeys[Code(pos.board[to])][to];
+    key ^= PieceKeys[Code(pos.board[to])][to];
     pos.pieceCount[s] += 1;
   }
 
   pos.sideToMove = o;
   pos.material = -pos.material;
-  pos.key ^= BlackToMoveKey ^ WhiteToMoveKey;
-  pos.key ^= EpKeys[pos.epSquare] ^ CastleKeys[pos.castling];
+  key ^= BlackToMoveKey ^ WhiteToMoveKey;
+  key ^= EpKeys[pos.epSquare] ^ CastleKeys[pos.castling];
 
   pos.epSquare = 0;
   if (flags & MOVE_DOUBLE_PUSH) {
@@ -159,7 +179,8 @@ int MakeMove(Position& pos, Move move) {
 
   pos.castling &= CastleMask[from] & CastleMask[to];
   pos.lastMove = move;
-  pos.key ^= EpKeys[pos.epSquare] ^ CastleKeys[pos.castling];
+  key ^= EpKeys[pos.epSquare] ^ CastleKeys[pos.castling];
+  pos.key = key;
 
   // Check status of the new side to move: direct checks by the man on `to`,
   // discovered checks through `from`, the lines an en-passant capture opens
@@ -167,10 +188,12 @@ int MakeMove(Position& pos, Move move) {
   const int king = KingSquare(pos, o);
   const int piece = pos.board[to].kind;
   pos.inCheck = 0;
+  // The side to move had no check before this move, so a new check can only
+  // come along the line through `to` or through `from`: one ray each.
   if ((piece == BISHOP || piece == QUEEN) && SameDiagonal[to][king]) {
-    pos.inCheck = AttacksDiagonal(king, pos, s, 1);
+    pos.inCheck = AttacksAlongRay(king, Steps.rayTowards[king][to], pos, s);
   } else if ((piece == ROOK || piece == QUEEN) && SameRankOrFile[to][king]) {
-    pos.inCheck = AttacksOrthogonal(king, pos, s, 1);
+    pos.inCheck = AttacksAlongRay(king, Steps.rayTowards[king][to], pos, s);
   } else if (piece == PAWN && SameDiagonal[to][king]) {
     const bool attacks =
         o == WHITE ? (to == king + 9 || to == king + 7) : (to == king - 9 || to == king - 7);
@@ -179,10 +202,8 @@ int MakeMove(Position& pos, Move move) {
       return 1;
     }
   }
-  if (SameLine[from][king] && pos.inCheck != 1) {
-    pos.inCheck = SameRankOrFile[from][king] ? AttacksOrthogonal(king, pos, s, 1)
-                                             : AttacksDiagonal(king, pos, s, 1);
-  }
+  if (SameLine[from][king] && pos.inCheck != 1)
+    pos.inCheck = AttacksAlongRay(king, Steps.rayTowards[king][from], pos, s);
   if ((flags & MOVE_EP) && pos.inCheck != 1) pos.inCheck = Attacks(king, pos, s, 1);
   if ((flags & MOVE_CASTLE) && pos.inCheck != 1) pos.inCheck = AttacksOrthogonal(king, pos, s, 1);
   if (piece == KNIGHT && KnightMove[to][king] && pos.inCheck != 1) pos.inCheck = 1;

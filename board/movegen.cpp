@@ -15,33 +15,36 @@ constexpr int KnightPromotionScore = 10000030;
 constexpr int GoodCaptureScore = 10000000;
 constexpr int KillerScores[3] = {6000000, 4000000, 2000000};
 
-// Scores the move as it is written and, in check, keeps only evasions;
-// promotions become four entries, the queen first.
-void AddMove(const Position& pos, int from, int to, MoveList& list, int flags) {
+// In check: whether the move may get the king out of it. The geometric test
+// first, then the board of a scratch copy with the move made on it.
+[[gnu::noinline]] bool Evades(const Position& pos, int from, int to, int flags) {
   const int s = pos.sideToMove;
   const int o = s ^ 1;
+  const int king = KingSquare(pos, s);
+  const int moverKind = pos.board[from].kind;
+  const bool mayHelp = SameLine[to][king] ||
+                       (KnightMove[to][king] && pos.board[to].kind == KNIGHT) ||
+                       (flags & MOVE_EP) || moverKind == KING;
+  if (!mayHelp) return false;
+  Position scratch;
+  CopyPosition(scratch, pos);
+  scratch.board[to] = scratch.board[from];
+  scratch.board[from] = {EMPTY, NO_SIDE};
+  if (flags & MOVE_EP) scratch.board[s == WHITE ? to - 8 : to + 8] = {EMPTY, NO_SIDE};
+  return !Attacks(moverKind == KING ? to : king, scratch, o, 1);
+}
+
+// Scores the move as it is written and, in check, keeps only evasions;
+// promotions become four entries, the queen first.
+inline void AddMove(const Position& pos, int from, int to, MoveList& list, int flags) {
+  const int s = pos.sideToMove;
   MoveEntry& entry = list.entries[list.count];
   const Move move = MakeMoveWord(from, to, flags);
   entry.move = move;
   entry.score = 0;
+  if (pos.inCheck && !Evades(pos, from, to, flags)) [[unlikely]]
+    return;
   const int moverKind = pos.board[from].kind;
-
-  if (pos.inCheck) {
-    const int king = KingSquare(pos, s);
-    const bool mayHelp = SameLine[to][king] ||
-                         (KnightMove[to][king] && pos.board[to].kind == KNIGHT) ||
-                         (flags & MOVE_EP) || moverKind == KING;
-    if (!mayHelp) return;
-    Position scratch = pos;
-    scratch.board[to] = scratch.board[from];
-    scratch.board[from] = {EMPTY, NO_SIDE};
-    if (flags & MOVE_EP) scratch.board[s == WHITE ? to - 8 : to + 8] = {EMPTY, NO_SIDE};
-    if (moverKind == KING) {
-      if (Attacks(to, scratch, o, 1)) return;
-    } else if (Attacks(king, scratch, o, 1)) {
-      return;
-    }
-  }
 
   int score = 0;
   if (flags & MOVE_CAPTURE) {

@@ -9,7 +9,8 @@ uint64_t Perft(const Position& pos, int depth) {
   GenerateMoves(pos, list);
   uint64_t nodes = 0;
   for (int i = 0; i < list.count; ++i) {
-    Position next = pos;
+    Position next;
+    CopyPosition(next, pos);
     if (!MakeMove(next, list.entries[i].move)) continue;
     nodes += depth == 1 ? 1 : Perft(next, depth - 1);
   }

@@ -4,7 +4,13 @@
 // copied whole per ply; nothing undoes a move.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/move.h"
 
@@ -80,3 +86,30 @@ struct Position {
 };
 
 inline int KingSquare(const Position& pos, int side) { return pos.pieceLists[side][KING].squares[1]; }
+
+// Copies a whole record in 16-byte moves. The search and perft copy one per
+// move made, and a plain assignment of this size compiles to a string move
+// that costs more than the move itself.
+#if defined(__SSE2__)
+template <size_t... Chunk>
+inline void CopyChunks(char* to, const char* from, std::index_sequence<Chunk...>) {
+  const __m128i chunks[] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * Chunk))...};
+  (_mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * Chunk), chunks[Chunk]), ...);
+}
+#endif
+
+inline void CopyPosition(Position& to, const Position& from) {
+  static_assert(std::is_trivially_copyable_v<Position>);
+#if defined(__SSE2__)
+  constexpr size_t size = sizeof(Position);
+  char* d = reinterpret_cast<char*>(&to);
+  const char* s = reinterpret_cast<const char*>(&from);
+  // The tail first, as one chunk overlapping the last full one.
+  if constexpr (size % 16 != 0)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size - 16)));
+  CopyChunks(d, s, std::make_index_sequence<size / 16>());
+#else
+  to = from;
+#endif
+}

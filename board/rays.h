@@ -20,6 +20,7 @@ constexpr int RayDelta[8] = {9, 7, -7, -9, 1, -1, -8, 8};
 
 struct StepTables {
   int8_t rayLength[64][8];     // squares from a square to the edge along each ray
+  int8_t rayTowards[64][64];   // the ray from a square that reaches another, or -1
   int8_t knightTargets[64][9]; // count, then targets: +10 -6 +6 -10 +17 +15 -15 -17
   int8_t kingTargets[64][9];   // count, then targets: +7 +8 +9 -1 +1 -7 -8 -9
 };
@@ -42,6 +43,15 @@ constexpr StepTables BuildStepTables() {
         r += rankStep[d];
       }
       t.rayLength[sq][d] = static_cast<int8_t>(n);
+    }
+    for (int other = 0; other < 64; ++other) t.rayTowards[sq][other] = -1;
+    for (int d = 0; d < 8; ++d) {
+      int f = file + fileStep[d], r = rank + rankStep[d];
+      while (f >= 0 && f < 8 && r >= 0 && r < 8) {
+        t.rayTowards[sq][r * 8 + f] = static_cast<int8_t>(d);
+        f += fileStep[d];
+        r += rankStep[d];
+      }
     }
     int nk = 0, ng = 0;
     for (int i = 0; i < 8; ++i) {

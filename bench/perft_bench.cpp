@@ -1,0 +1,92 @@
+// Perft speed: leaves per second through GenerateMoves and MakeMove (every
+// leaf is made), beside Stockfish's own perft on the same positions.
+// Usage: perft_bench [start depth] [kiwipete depth]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "board/fen.h"
+#include "board/geometry.h"
+#include "board/hash_keys.h"
+#include "board/perft.h"
+#include "tests/support/engine_process.h"
+
+namespace {
+
+constexpr const char* StockfishPath = "/usr/games/stockfish";
+
+struct BenchPosition {
+  const char* name;
+  const char* fen;
+  int depth;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Stockfish's time for "go perft", from the command to its node count.
+bool StockfishPerft(EngineProcess& engine, const std::string& fen, int depth, uint64_t& nodes,
+                    double& seconds) {
+  engine.Send("position fen " + fen);
+  engine.Send("isready");
+  for (std::string line; engine.ReadLine(line) && line != "readyok";) {}
+  const auto start = std::chrono::steady_clock::now();
+  engine.Send("go perft " + std::to_string(depth));
+  for (std::string line; engine.ReadLine(line);) {
+    if (line.rfind("Nodes searched: ", 0) == 0) {
+      seconds = Seconds(start);
+      nodes = std::stoull(line.substr(16));
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  InitGeometry();
+  InitHashKeys();
+  BenchPosition positions[] = {
+      {"start", StartFen, argc > 1 ? std::atoi(argv[1]) : 6},
+      {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+       argc > 2 ? std::atoi(argv[2]) : 5},
+  };
+  EngineProcess stockfish;
+  const bool haveStockfish = stockfish.Start(StockfishPath);
+  if (haveStockfish) {
+    stockfish.Send("uci");
+    for (std::string line; stockfish.ReadLine(line) && line != "uciok";) {}
+  } else {
+    std::printf("stockfish not found at %s: its column stays empty\n", StockfishPath);
+  }
+
+  std::printf("%-9s %5s %12s %8s %12s | %12s %8s %12s | %6s\n", "position", "depth", "leaves",
+              "seconds", "leaves/s", "sf nodes", "seconds", "sf nodes/s", "ratio");
+  for (const BenchPosition& p : positions) {
+    Position pos;
+    if (const std::string error = ParseFen(p.fen, pos); !error.empty()) {
+      std::printf("%s: %s\n", p.name, error.c_str());
+      return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t leaves = Perft(pos, p.depth);
+    const double seconds = Seconds(start);
+    const double rate = leaves / seconds;
+    uint64_t sfNodes = 0;
+    double sfSeconds = 0;
+    if (haveStockfish && StockfishPerft(stockfish, p.fen, p.depth, sfNodes, sfSeconds)) {
+      const double sfRate = sfNodes / sfSeconds;
+      std::printf("%-9s %5d %12llu %8.2f %12.0f | %12llu %8.2f %12.0f | %6.3f%s\n", p.name, p.depth,
+                  static_cast<unsigned long long>(leaves), seconds, rate,
+                  static_cast<unsigned long long>(sfNodes), sfSeconds, sfRate, rate / sfRate,
+                  sfNodes == leaves ? "" : "  (counts differ!)");
+    } else {
+      std::printf("%-9s %5d %12llu %8.2f %12.0f |\n", p.name, p.depth,
+                  static_cast<unsigned long long>(leaves), seconds, rate);
+    }
+  }
+  return 0;
+}
