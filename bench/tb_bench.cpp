@@ -16,6 +16,7 @@
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
 #include "tools/tb_compressor.h"
+#include "tools/tb_gen_writer.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ double DecodeRate(const TbBlockIndex* index, const std::string& path, uint32_t b
       sink += out[b % TbBlockSize];
     }
   std::fclose(f);
-  return double(rounds) * blocks * TbBlockSize / decoding;
+  return double(rounds) * double(TbDataSizeOf(index)) / decoding;
 }
 
 } // namespace
@@ -149,6 +150,29 @@ int main() {
     std::printf("decode, noisy data (%.1f%% of its size): %.0f MB/s\n",
                 100.0 * double(compressed.size()) / size, rate / 1e6);
     std::remove(noisyPath.c_str());
+  }
+  {
+    // Generated tables: the compressed size and decoding speed of real data.
+    TbGenContext ctx;
+    ctx.threads = 8;
+    int t = 3;
+    for (const char* name : {"kqkr", "krkp"}) {
+      const TbGenTable* table = TbGenerate(ctx, name);
+      for (int s = 0; s < 2; ++s, ++t) {
+        TbGenHalfReport report;
+        const std::vector<int8_t> half = TbGenHalfBytes(*table, s, report);
+        if (!CompressTableData(reinterpret_cast<const uint8_t*>(half.data()), half.size(),
+                               compressed, error))
+          return 1;
+        const std::string path = WriteFile(name, compressed);
+        const uint32_t halfBlocks = uint32_t((half.size() + TbBlockSize - 1) / TbBlockSize);
+        Register(t, 0, path, uint32_t(half.size()), true);
+        const double rate = DecodeRate(TbCatalogue[t].blockIndex[0], path, halfBlocks, sink);
+        std::printf("%s side %d: %zu bytes -> %.1f%%, decode %.0f MB/s\n", name, s, half.size(),
+                    100.0 * double(compressed.size()) / double(half.size()), rate / 1e6);
+        std::remove(path.c_str());
+      }
+    }
   }
   TbCacheSetup(nullptr, 0);
   std::remove(plainPath.c_str());

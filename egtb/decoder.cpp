@@ -19,14 +19,16 @@ inline uint64_t LoadBigEndian64(const uint8_t* p) {
 }
 
 // Copies a back-reference forward, byte order preserved, so that a distance
-// shorter than the length repeats what was just written. Long distances move
-// 8 bytes at a time and may write up to 7 bytes past `length`.
+// shorter than the length repeats what was just written. Copies move 8 bytes
+// at a time and may write up to 7 bytes past `length`.
 inline void CopyReference(uint8_t* dst, uint32_t distance, uint32_t length) {
   const uint8_t* src = dst - distance;
   if (distance >= 8) {
-    for (uint32_t i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
+    std::memcpy(dst, src, 8);
+    for (uint32_t i = 8; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
   } else if (distance == 1) {
-    std::memset(dst, src[0], length);
+    const uint64_t run = src[0] * 0x0101010101010101ull;
+    for (uint32_t i = 0; i < length; i += 8) std::memcpy(dst + i, &run, 8);
   } else {
     for (uint32_t i = 0; i < length; ++i) dst[i] = src[i];
   }

@@ -9,6 +9,7 @@
 
 #include "egtb/canonical_code.h"
 #include "egtb_decoder_support.h"
+#include "tools/tb_gen_writer.h"
 
 namespace {
 
@@ -42,6 +43,15 @@ std::vector<uint8_t> TableLike(size_t size, uint32_t seed) {
   return data;
 }
 
+// Both halves of the generated kpk table, as their files hold them.
+std::vector<uint8_t> GeneratedKpk(int s) {
+  static TbGenContext context;
+  const TbGenTable* table = TbGenerate(context, "kpk");
+  TbGenHalfReport report;
+  const std::vector<int8_t> half = TbGenHalfBytes(*table, s, report);
+  return std::vector<uint8_t>(half.begin(), half.end());
+}
+
 std::vector<uint8_t> Compress(const std::vector<uint8_t>& data) {
   std::vector<uint8_t> file;
   std::string error;
@@ -69,6 +79,8 @@ TEST(EgtbDecoderRoundTrip, CompressorFilesDecodeToTheirData) {
       {"runs", Runs(20 * 8192, 2), 0.2},
       {"table-like, the size of kpk side 0", TableLike(81664, 3), 0.5},
       {"table-like, many blocks", TableLike(300 * 8192 + 77, 4), 0.5},
+      {"generated kpk, side 0", GeneratedKpk(0), 0.3},
+      {"generated kpk, side 1", GeneratedKpk(1), 0.3},
       {"one byte", {42}, 200},
       {"a single repeated byte", std::vector<uint8_t>(5 * 8192, 9), 0.01},
       {"exactly one block", TableLike(8192, 5), 0.6},
