@@ -273,6 +273,39 @@ TEST_F(UciProtocolThreads, QuitAndEndOfInputEndASearch) {
   EXPECT_EQ(ExitStatus(), 0);
 }
 
+// An engine that reports illegal moves or finds none: nothing illegal reaches
+// the GUI, and the front end says what it did instead.
+TEST_F(UciProtocolThreads, EngineMisbehaviourNeverReachesTheGui) {
+  Position start = After(StartFen);
+  for (const char* mode : {"none", "illegal"}) {
+    SCOPED_TRACE(mode);
+    StopEngineChild(child, "", 0);
+    ASSERT_TRUE(StartEngineChild(child, std::string("env KORVANE_ENGINE='") + KORVANE_BUILD_DIR +
+                                            "/misbehaving_engine.eng' KORVANE_MISBEHAVE=" + mode +
+                                            " '" + KORVANE_BUILD_DIR + "/korvane' uci"));
+    EXPECT_EQ(Ask("uci", "uciok").front(), "id name Misbehaving");
+    SendLine(child, "position startpos");
+    std::vector<std::string> lines = Search("go depth 1", start);
+    ExpectLegalBestMove(lines, start);
+    EXPECT_FALSE(Contains(lines, "currmove"));
+    if (std::string(mode) == "none") {
+      EXPECT_TRUE(Contains(lines, "info string the engine returned no move; playing the first "
+                                  "legal move"));
+    } else {
+      EXPECT_TRUE(Contains(lines, "info string the engine returned the illegal move e2e5"));
+      EXPECT_TRUE(Contains(lines, "score mate 4 "));
+      EXPECT_TRUE(Contains(lines, " nodes 1234 "));
+      for (const std::string& l : lines) {
+        if (l.find(" pv ") != std::string::npos) {
+          EXPECT_EQ(l.substr(l.find(" pv ")), " pv e2e4 e7e5");
+        }
+      }
+    }
+    SendLine(child, "quit");
+    EXPECT_EQ(ExitStatus(), 0);
+  }
+}
+
 // The tablebase options reach the engine through a configuration file of the
 // front end's own; their defaults come from the file the engine would read.
 TEST_F(UciProtocolThreads, TablebaseSettingsReachTheEngine) {
