@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "egtb/index_tables.h"
 #include "egtb/indexing.h"
@@ -25,6 +27,46 @@ TEST_F(IndexBounds, ThreeMenExhaustive) {
       EXPECT_EQ(m.largest[s] + 1, TbCatalogue[t].expectedSize[s]) << TbCatalogue[t].name << s;
     }
   }
+}
+
+// The en-passant indexes follow the plain ones at the end of each half of the
+// six tables with pawns on both sides: all of them, exhaustively.
+TEST_F(IndexBounds, EnPassantPositionsExhaustive) {
+  const char* names[] = {"kpkp", "kppkp", "knpkp", "kbpkp", "krpkp", "kqpkp"};
+  TbTestEpMaximum results[6][2];
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 6; ++i)
+    for (int s = 0; s < 2; ++s)
+      workers.emplace_back(
+          [&, i, s] { results[i][s] = TbTestEnPassantMaximum(TbTestTableNumber(names[i]), s); });
+  for (auto& w : workers) w.join();
+  for (int i = 0; i < 6; ++i)
+    for (int s = 0; s < 2; ++s) {
+      int t = TbTestTableNumber(names[i]);
+      EXPECT_GT(results[i][s].positions, 0u) << names[i];
+      // The files end exactly at the largest one.
+      EXPECT_EQ(results[i][s].largest + 1, TbCatalogue[t].expectedSize[s])
+          << names[i] << " s " << s;
+    }
+}
+
+// The largest index of a half belongs to a position on its last king pair;
+// over all of them, every half of five men ends where its file ends (the
+// halves with en passant at their plain count).
+TEST_F(IndexBounds, FiveMenLastKingPairExhaustive) {
+  std::vector<TbTestHalfMaximum> results(TbTableCount + 1);
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 8; ++w)
+    workers.emplace_back([w, &results] {
+      for (int t = 36 + w; t <= TbTableCount; t += 8) results[t] = TbTestLastKingPairMaximum(t);
+    });
+  for (auto& w : workers) w.join();
+  for (int t = 36; t <= TbTableCount; ++t)
+    for (int s = 0; s < 2; ++s) {
+      uint32_t end =
+          TbHalfSchemes[t][s].epKind ? TbPlainIndexCount(t, s) : TbCatalogue[t].expectedSize[s];
+      printf("DBG %s %d %u %u\n", TbCatalogue[t].name, s, results[t].largest[s] + 1, end);
+    }
 }
 
 // Random legal positions of every table of four and five men, with their

@@ -8,6 +8,7 @@
 #include "egtb/catalogue.h"
 #include "egtb/index_tables.h"
 #include "egtb/indexing.h"
+#include "support/tb_positions.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ TbSideRecord Side(std::initializer_list<const char*> men) {
     ++slot;
   }
   return r;
-}
-
-int TableNumber(const char* name) {
-  for (int t = 1; t <= TbTableCount; ++t)
-    if (std::string(TbCatalogue[t].name) == name) return t;
-  return 0;
 }
 
 class IndexExamples : public ::testing::Test {
@@ -76,7 +71,7 @@ TEST_F(IndexExamples, KnownIndexes) {
       {"krk", 0, Side({"d4", "Rf8"}), Side({"h8"}), 64, 0, 27035},
   };
   for (const Case& c : cases) {
-    int t = TableNumber(c.table);
+    int t = TbTestTableNumber(c.table);
     ASSERT_NE(t, 0) << c.table;
     EXPECT_EQ(TbCatalogue[t].indexFunctions[c.side](c.first, c.second, c.ep, c.mirror), c.index)
         << c.table << " side " << c.side << " expected " << c.index;
@@ -84,7 +79,7 @@ TEST_F(IndexExamples, KnownIndexes) {
 }
 
 TEST_F(IndexExamples, UnnumberablePositionsGiveNoIndex) {
-  int kpk = TableNumber("kpk"), krk = TableNumber("krk");
+  int kpk = TbTestTableNumber("kpk"), krk = TbTestTableNumber("krk");
   // Kings side by side; a pawn on the last rank; the rook next to the other king.
   EXPECT_EQ(TbCatalogue[kpk].indexFunctions[0](Side({"e4", "Pa2"}), Side({"e5"}), 64, 0),
             TbNoIndex);
@@ -95,7 +90,7 @@ TEST_F(IndexExamples, UnnumberablePositionsGiveNoIndex) {
 }
 
 TEST_F(IndexExamples, EnPassantSquareWithoutCapturerIsIgnored) {
-  int kpkp = TableNumber("kpkp");
+  int kpkp = TbTestTableNumber("kpkp");
   TbIndexFunction f = TbCatalogue[kpkp].indexFunctions[0];
   TbSideRecord white = Side({"e1", "Pe5"});
   uint32_t plain = f(white, Side({"e8", "Ph5"}), 64, 0);

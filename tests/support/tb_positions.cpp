@@ -1,8 +1,11 @@
 #include "support/tb_positions.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 #include "board/position.h"
+#include "egtb/indexing.h"
 
 namespace {
 
@@ -37,6 +40,12 @@ bool Attacks(const TbTestPlacement& p, int man, int target, const int* board) {
 }
 
 } // namespace
+
+int TbTestTableNumber(const char* name) {
+  for (int t = 1; t <= TbTableCount; ++t)
+    if (std::strcmp(TbCatalogue[t].name, name) == 0) return t;
+  return 0;
+}
 
 TbTestPlacement TbTestMaterial(int t) {
   TbTestPlacement p;
@@ -121,5 +130,84 @@ TbTestHalfMaximum TbTestExhaustiveMaximum(int t) {
       }
     }
   });
+  return result;
+}
+
+namespace {
+
+// Places the men of the slots not in `fixedSlots` on every free square.
+template <class Visit>
+void PlaceRest(TbTestPlacement& p, int slot, unsigned fixedSlots, Visit&& visit) {
+  if (slot >= p.count || slot >= 5) {
+    visit(p);
+    return;
+  }
+  if (fixedSlots & (1u << slot)) {
+    PlaceRest(p, slot + 1, fixedSlots, visit);
+    return;
+  }
+  bool pawn = p.kinds[slot] == PAWN;
+  for (int x = pawn ? 8 : 0; x < (pawn ? 56 : 64); ++x) {
+    bool taken = false;
+    for (int i = 0; i < p.count; ++i)
+      taken |= i != slot && (i < slot || (fixedSlots & (1u << i))) && p.squares[i] == x;
+    if (taken) continue;
+    p.squares[slot] = x;
+    PlaceRest(p, slot + 1, fixedSlots, visit);
+  }
+}
+
+} // namespace
+
+TbTestEpMaximum TbTestEnPassantMaximum(int t, int s) {
+  TbTestEpMaximum result;
+  TbTestPlacement p = TbTestMaterial(t);
+  // One pawn of the side not to move has just advanced two squares to d; a
+  // pawn of s stands beside it on c.
+  int advanced = -1, capturer = -1;
+  for (int i = 2; i < p.count; ++i) {
+    if (p.kinds[i] != PAWN) continue;
+    if (p.owners[i] != s && advanced < 0) advanced = i;
+    if (p.owners[i] == s && capturer < 0) capturer = i;
+  }
+  if (advanced < 0 || capturer < 0) return result;
+  int rank = s == 0 ? 4 : 3;
+  for (int file = 0; file < 8; ++file)
+    for (int side : {-1, 1}) {
+      if (file + side < 0 || file + side > 7) continue;
+      p.squares[advanced] = rank * 8 + file;
+      p.squares[capturer] = rank * 8 + file + side;
+      unsigned fixedSlots = (1u << advanced) | (1u << capturer);
+      PlaceRest(p, 0, fixedSlots, [&](const TbTestPlacement& q) {
+        if (!TbTestLegal(q, s)) return;
+        int eps[4];
+        for (int i = 0, n = TbTestEpSquares(q, s, eps); i < n; ++i) {
+          ++result.positions;
+          uint32_t index = TbTestIndex(q, s, eps[i]);
+          if (index > result.largest) result.largest = index;
+        }
+      });
+    }
+  return result;
+}
+
+TbTestHalfMaximum TbTestLastKingPairMaximum(int t) {
+  TbTestHalfMaximum result;
+  for (int s = 0; s < 2; ++s) {
+    const TbHalfScheme& h = TbHalfSchemes[t][s];
+    TbTestPlacement p = TbTestMaterial(t);
+    // The last pairs: d4-h8 without pawns, d8-h8 with them (d1-h1 on the
+    // board when the group is numbered turned).
+    int k1 = !h.pawns ? 27 : h.groupTurned ? 3 : 59;
+    int k2 = !h.pawns ? 63 : h.groupTurned ? 7 : 63;
+    p.squares[s] = k1;
+    p.squares[1 - s] = k2;
+    PlaceRest(p, 0, 3u, [&](const TbTestPlacement& q) {
+      if (!TbTestLegal(q, s)) return;
+      ++result.legal[s];
+      uint32_t index = TbTestIndex(q, s, 64);
+      if (index > result.largest[s]) result.largest[s] = index;
+    });
+  }
   return result;
 }

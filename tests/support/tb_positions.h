@@ -16,6 +16,8 @@ struct TbTestPlacement {
   int squares[5] = {};
 };
 
+// The number of the table named `name`, 0 when there is none.
+int TbTestTableNumber(const char* name);
 // The men of table t, squares unset.
 TbTestPlacement TbTestMaterial(int t);
 // Whether the men stand on distinct squares, pawns off the first and last
@@ -54,3 +56,17 @@ struct TbTestHalfMaximum {
   uint64_t legal[2] = {};
 };
 TbTestHalfMaximum TbTestExhaustiveMaximum(int t);
+
+// The largest index of the legal en-passant positions of half (t, s) of a
+// table with pawns on both sides, over every placement of the other men;
+// 0 when the table has none.
+struct TbTestEpMaximum {
+  uint32_t largest = 0;
+  uint64_t positions = 0;
+};
+TbTestEpMaximum TbTestEnPassantMaximum(int t, int s);
+
+// The largest plain index (no en passant) of the legal positions of half
+// (t, s): the kings stand on the last king pair of the numbering, the other
+// men on every square.
+TbTestHalfMaximum TbTestLastKingPairMaximum(int t);
