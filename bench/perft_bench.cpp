@@ -1,6 +1,8 @@
 // Perft speed: leaves per second through GenerateMoves and MakeMove (every
 // leaf is made), beside Stockfish's own perft on the same positions.
-// Usage: perft_bench [start depth] [kiwipete depth]
+// Each figure is the best of a few runs, as the machine may be shared.
+// Usage: perft_bench [start depth] [kiwipete depth] [runs]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
       {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
        argc > 2 ? std::atoi(argv[2]) : 5},
   };
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   EngineProcess stockfish;
   const bool haveStockfish = stockfish.Start(StockfishPath);
   if (haveStockfish) {
@@ -71,13 +74,23 @@ int main(int argc, char** argv) {
       std::printf("%s: %s\n", p.name, error.c_str());
       return 1;
     }
-    const auto start = std::chrono::steady_clock::now();
-    const uint64_t leaves = Perft(pos, p.depth);
-    const double seconds = Seconds(start);
+    uint64_t leaves = 0;
+    double seconds = 1e30;
+    for (int run = 0; run < runs; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      leaves = Perft(pos, p.depth);
+      seconds = std::min(seconds, Seconds(start));
+    }
     const double rate = leaves / seconds;
     uint64_t sfNodes = 0;
-    double sfSeconds = 0;
-    if (haveStockfish && StockfishPerft(stockfish, p.fen, p.depth, sfNodes, sfSeconds)) {
+    double sfSeconds = 1e30;
+    bool sfDone = haveStockfish;
+    for (int run = 0; run < runs && sfDone; ++run) {
+      double once = 0;
+      sfDone = StockfishPerft(stockfish, p.fen, p.depth, sfNodes, once);
+      sfSeconds = std::min(sfSeconds, once);
+    }
+    if (sfDone) {
       const double sfRate = sfNodes / sfSeconds;
       std::printf("%-9s %5d %12llu %8.2f %12.0f | %12llu %8.2f %12.0f | %6.3f%s\n", p.name, p.depth,
                   static_cast<unsigned long long>(leaves), seconds, rate,

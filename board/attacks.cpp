@@ -70,17 +70,6 @@ int AttacksKnight(int sq, const Position& pos, int side, int stopAtFirst) {
   return count;
 }
 
-int AttacksAlongRay(int sq, int ray, const Position& pos, int side) {
-  int steps = 0;
-  const int t = FirstOccupied(sq, ray, pos, steps);
-  if (t < 0 || pos.board[t].side != side) return 0;
-  const int kind = pos.board[t].kind;
-  if (ray >= RAY_EAST) return kind == ROOK || kind == QUEEN || (steps == 1 && kind == KING);
-  const bool pawnSide = (ray == RAY_UP_RIGHT || ray == RAY_UP_LEFT) ? side == BLACK : side == WHITE;
-  return kind == BISHOP || kind == QUEEN ||
-         (steps == 1 && (kind == KING || (kind == PAWN && pawnSide)));
-}
-
 int Attacks(int square, const Position& pos, int side, int stopAtFirst) {
   if (stopAtFirst) {
     return (AttacksDiagonal(square, pos, side, 1) || AttacksOrthogonal(square, pos, side, 1) ||

@@ -161,7 +161,8 @@ int MakeMove(Position& pos, Move move) {
   pos.sideToMove = o;
   pos.material = -pos.material;
   key ^= BlackToMoveKey ^ WhiteToMoveKey;
-  key ^= EpKeys[pos.epSquare] ^ CastleKeys[pos.castling];
+  const int oldEpSquare = pos.epSquare;
+  const int oldCastling = pos.castling;
 
   pos.epSquare = 0;
   if (flags & MOVE_DOUBLE_PUSH) {
@@ -179,7 +180,10 @@ int MakeMove(Position& pos, Move move) {
 
   pos.castling &= CastleMask[from] & CastleMask[to];
   pos.lastMove = move;
-  key ^= EpKeys[pos.epSquare] ^ CastleKeys[pos.castling];
+  // The old e.p. and castling keys out, the new ones in; most moves change
+  // neither, and then the two cancel.
+  if (pos.epSquare != oldEpSquare) key ^= EpKeys[oldEpSquare] ^ EpKeys[pos.epSquare];
+  if (pos.castling != oldCastling) key ^= CastleKeys[oldCastling] ^ CastleKeys[pos.castling];
   pos.key = key;
 
   // Check status of the new side to move: direct checks by the man on `to`,

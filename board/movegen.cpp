@@ -34,9 +34,18 @@ constexpr int KillerScores[3] = {6000000, 4000000, 2000000};
   return !Attacks(moverKind == KING ? to : king, scratch, o, 1);
 }
 
+// The search's ordering inputs for the side to move, read once per call of
+// GenerateMoves: the list's move words have the same type as the killer
+// slots, so reading them per move would reload them after every store.
+struct Ordering {
+  Move killers[3];
+  Move hashMove;
+};
+
 // Scores the move as it is written and, in check, keeps only evasions;
 // promotions become four entries, the queen first.
-inline void AddMove(const Position& pos, int from, int to, MoveList& list, int flags) {
+inline void AddMove(const Position& pos, int from, int to, MoveList& list, int flags,
+                    const Ordering& order) {
   const int s = pos.sideToMove;
   MoveEntry& entry = list.entries[list.count];
   const Move move = MakeMoveWord(from, to, flags);
@@ -53,16 +62,16 @@ inline void AddMove(const Position& pos, int from, int to, MoveList& list, int f
     if (v >= a || StaticExchange(to, pos, s, from) >= 0) score = v - (a >> 3) + GoodCaptureScore;
   }
   if (score == 0) {
-    if (move == KillerSlots[s][0])
+    if (move == order.killers[0])
       score = KillerScores[0];
-    else if (move == KillerSlots[s][1])
+    else if (move == order.killers[1])
       score = KillerScores[1];
-    else if (move == KillerSlots[s][2])
+    else if (move == order.killers[2])
       score = KillerScores[2];
     else
       score = HistoryTable[from][to];
   }
-  if (move == CurrentHashMove) score += HashMoveBonus;
+  if (move == order.hashMove) score += HashMoveBonus;
   entry.score = score;
   list.count += 1;
 
@@ -78,15 +87,15 @@ inline void AddMove(const Position& pos, int from, int to, MoveList& list, int f
   }
 }
 
-void GeneratePawnMoves(const Position& pos, MoveList& list, int sq) {
+void GeneratePawnMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
   const int s = pos.sideToMove;
   const int o = s ^ 1;
   const int forward = s == WHITE ? 8 : -8;
   const bool onStartRank = s == WHITE ? (sq >= 8 && sq <= 15) : (sq >= 48 && sq <= 55);
   if (pos.board[sq + forward].kind == EMPTY) {
-    AddMove(pos, sq, sq + forward, list, MOVE_PAWN);
+    AddMove(pos, sq, sq + forward, list, MOVE_PAWN, order);
     if (onStartRank && pos.board[sq + 2 * forward].kind == EMPTY)
-      AddMove(pos, sq, sq + 2 * forward, list, MOVE_PAWN | MOVE_DOUBLE_PUSH);
+      AddMove(pos, sq, sq + 2 * forward, list, MOVE_PAWN | MOVE_DOUBLE_PUSH, order);
   }
   // Towards the a-file first, then towards the h-file.
   const int targets[2] = {sq + forward - 1, sq + forward + 1};
@@ -95,23 +104,24 @@ void GeneratePawnMoves(const Position& pos, MoveList& list, int sq) {
     if (!allowed[i]) continue;
     const int t = targets[i];
     if (pos.board[t].kind != EMPTY && pos.board[t].side == o)
-      AddMove(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE);
+      AddMove(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE, order);
     else if (pos.epSquare != 0 && t == pos.epSquare)
-      AddMove(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE | MOVE_EP);
+      AddMove(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE | MOVE_EP, order);
   }
 }
 
-void GenerateKnightMoves(const Position& pos, MoveList& list, int sq) {
+void GenerateKnightMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
   const int s = pos.sideToMove;
   const int8_t* targets = Steps.knightTargets[sq];
   for (int i = 1; i <= targets[0]; ++i) {
     const int t = targets[i];
     if (pos.board[t].side != s)
-      AddMove(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0);
+      AddMove(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0, order);
   }
 }
 
-inline void GenerateRay(const Position& pos, MoveList& list, int sq, int ray) {
+inline void GenerateRay(const Position& pos, MoveList& list, int sq, int ray,
+                        const Ordering& order) {
   const int s = pos.sideToMove;
   const int delta = RayDelta[ray];
   int t = sq;
@@ -119,43 +129,43 @@ inline void GenerateRay(const Position& pos, MoveList& list, int sq, int ray) {
     t += delta;
     const int side = pos.board[t].side;
     if (side == NO_SIDE) {
-      AddMove(pos, sq, t, list, 0);
+      AddMove(pos, sq, t, list, 0, order);
       continue;
     }
-    if (side != s) AddMove(pos, sq, t, list, MOVE_CAPTURE);
+    if (side != s) AddMove(pos, sq, t, list, MOVE_CAPTURE, order);
     return;
   }
 }
 
-void GenerateDiagonalMoves(const Position& pos, MoveList& list, int sq) {
-  GenerateRay(pos, list, sq, RAY_UP_RIGHT);
-  GenerateRay(pos, list, sq, RAY_UP_LEFT);
-  GenerateRay(pos, list, sq, RAY_DOWN_RIGHT);
-  GenerateRay(pos, list, sq, RAY_DOWN_LEFT);
+void GenerateDiagonalMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
+  GenerateRay(pos, list, sq, RAY_UP_RIGHT, order);
+  GenerateRay(pos, list, sq, RAY_UP_LEFT, order);
+  GenerateRay(pos, list, sq, RAY_DOWN_RIGHT, order);
+  GenerateRay(pos, list, sq, RAY_DOWN_LEFT, order);
 }
 
-void GenerateOrthogonalMoves(const Position& pos, MoveList& list, int sq) {
-  GenerateRay(pos, list, sq, RAY_EAST);
-  GenerateRay(pos, list, sq, RAY_WEST);
-  GenerateRay(pos, list, sq, RAY_SOUTH);
-  GenerateRay(pos, list, sq, RAY_NORTH);
+void GenerateOrthogonalMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
+  GenerateRay(pos, list, sq, RAY_EAST, order);
+  GenerateRay(pos, list, sq, RAY_WEST, order);
+  GenerateRay(pos, list, sq, RAY_SOUTH, order);
+  GenerateRay(pos, list, sq, RAY_NORTH, order);
 }
 
-void GenerateKingMoves(const Position& pos, MoveList& list, int sq) {
+void GenerateKingMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
   const int s = pos.sideToMove;
   const int8_t* targets = Steps.kingTargets[sq];
   for (int i = 1; i <= targets[0]; ++i) {
     const int t = targets[i];
     if (pos.board[t].side != s)
-      AddMove(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0);
+      AddMove(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0, order);
   }
   // By the rights alone: MakeMove tests the squares between and the attacks.
   if (s == WHITE) {
-    if (pos.castling & CASTLE_WK) AddMove(pos, 4, 6, list, MOVE_CASTLE);
-    if (pos.castling & CASTLE_WQ) AddMove(pos, 4, 2, list, MOVE_CASTLE);
+    if (pos.castling & CASTLE_WK) AddMove(pos, 4, 6, list, MOVE_CASTLE, order);
+    if (pos.castling & CASTLE_WQ) AddMove(pos, 4, 2, list, MOVE_CASTLE, order);
   } else {
-    if (pos.castling & CASTLE_BK) AddMove(pos, 60, 62, list, MOVE_CASTLE);
-    if (pos.castling & CASTLE_BQ) AddMove(pos, 60, 58, list, MOVE_CASTLE);
+    if (pos.castling & CASTLE_BK) AddMove(pos, 60, 62, list, MOVE_CASTLE, order);
+    if (pos.castling & CASTLE_BQ) AddMove(pos, 60, 58, list, MOVE_CASTLE, order);
   }
 }
 
@@ -163,19 +173,23 @@ void GenerateKingMoves(const Position& pos, MoveList& list, int sq) {
 
 void GenerateMoves(const Position& pos, MoveList& list) {
   list.count = 0;
+  const Move* killers = KillerSlots[pos.sideToMove];
+  const Ordering order = {{killers[0], killers[1], killers[2]}, CurrentHashMove};
   const PieceList* lists = pos.pieceLists[pos.sideToMove];
-  for (int i = 1; i <= lists[PAWN].count; ++i) GeneratePawnMoves(pos, list, lists[PAWN].squares[i]);
+  for (int i = 1; i <= lists[PAWN].count; ++i)
+    GeneratePawnMoves(pos, list, lists[PAWN].squares[i], order);
   for (int i = 1; i <= lists[KNIGHT].count; ++i)
-    GenerateKnightMoves(pos, list, lists[KNIGHT].squares[i]);
+    GenerateKnightMoves(pos, list, lists[KNIGHT].squares[i], order);
   for (int i = 1; i <= lists[BISHOP].count; ++i)
-    GenerateDiagonalMoves(pos, list, lists[BISHOP].squares[i]);
+    GenerateDiagonalMoves(pos, list, lists[BISHOP].squares[i], order);
   for (int i = 1; i <= lists[ROOK].count; ++i)
-    GenerateOrthogonalMoves(pos, list, lists[ROOK].squares[i]);
+    GenerateOrthogonalMoves(pos, list, lists[ROOK].squares[i], order);
   for (int i = 1; i <= lists[QUEEN].count; ++i) {
-    GenerateDiagonalMoves(pos, list, lists[QUEEN].squares[i]);
-    GenerateOrthogonalMoves(pos, list, lists[QUEEN].squares[i]);
+    GenerateDiagonalMoves(pos, list, lists[QUEEN].squares[i], order);
+    GenerateOrthogonalMoves(pos, list, lists[QUEEN].squares[i], order);
   }
-  for (int i = 1; i <= lists[KING].count; ++i) GenerateKingMoves(pos, list, lists[KING].squares[i]);
+  for (int i = 1; i <= lists[KING].count; ++i)
+    GenerateKingMoves(pos, list, lists[KING].squares[i], order);
 }
 
 int MoveEntryBound(const Position& pos) {
