@@ -63,6 +63,24 @@ TEST(SearchResults, FindsForcedMatesWithTheirDistance) {
   EXPECT_EQ(lost.value, -1);
 }
 
+TEST(SearchResults, FindsTheWinningMoveOfClassicTactics) {
+  struct {
+    const char* fen;
+    const char* move;
+    int depth;
+  } cases[] = {
+      {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "g3g6", 7},
+      {"8/7p/5k2/5p2/p1p2P2/Pr1pPK2/1P1R3P/8 b - - 0 1", "b3b2", 7},
+      {"5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", "e3g3", 7},
+      {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", "h6h7", 7},
+      {"5k2/6pp/p1qN4/1p1p4/3P4/2PKP2Q/PP3r2/3R4 b - - 0 1", "c6c4", 7},
+      // Zugzwangs, where a null move alone would see a cut-off.
+      {"1q1k4/2Rr4/8/2Q3K1/8/8/8/8 w - - 0 1", "g5h6", 6},
+      {"8/8/p1p5/1p5p/1P5p/8/PPP2K1p/4R1rk w - - 0 1", "e1f1", 10},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Play(c.fen, {}, c.depth).move, c.move) << c.fen;
+}
+
 // Searches one node below the root directly, as the tree meets it.
 int SearchChild(const std::string& fen, int ply) {
   Position pos{};
