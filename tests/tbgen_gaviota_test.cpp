@@ -1,11 +1,11 @@
-// Our generated 3-man tables against the Gaviota tables shipped by Debian: the
-// distance to mate of every position, either side to move, must agree.
+// The generated 3-man tables, read back through the engine's own indexing,
+// cache and adapter, against the Gaviota tables shipped by Debian: every
+// legal position, either side to move, has the same distance to mate.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "board/position.h"
-#include "tools/tb_generator.h"
+#include "tbgen_support.h"
 
 #ifdef KORVANE_HAVE_GAVIOTA
 #include <gtb-probe.h>
@@ -26,37 +26,29 @@ struct GaviotaTables {
   const char** paths;
 };
 
-// Plies to mate from the side to move's view: positive when it mates,
-// negative (or zero: mated now) when it is mated, 1000 for a draw.
-int GaviotaDistance(const TbGenTable& t, const TbGenPosition& pos) {
-  unsigned white[TbGenMaxMen + 1], black[TbGenMaxMen + 1];
-  unsigned char whiteKinds[TbGenMaxMen + 1], blackKinds[TbGenMaxMen + 1];
-  int nw = 0, nb = 0;
-  for (int i = 0; i < t.men; i++) {
-    if (t.owners[i] == 0) {
-      white[nw] = static_cast<unsigned>(pos.squares[i]);
-      whiteKinds[nw++] = static_cast<unsigned char>(t.kinds[i]);
-    } else {
-      black[nb] = static_cast<unsigned>(pos.squares[i]);
-      blackKinds[nb++] = static_cast<unsigned char>(t.kinds[i]);
-    }
+// Gaviota's result in the stored-byte form.
+int GaviotaByte(const Position& pos) {
+  unsigned squares[2][4];
+  unsigned char kinds[2][4];
+  int count[2] = {0, 0};
+  for (int x = 0; x < 64; x++) {
+    if (pos.board[x].kind == EMPTY) continue;
+    int side = pos.board[x].side == WHITE ? 0 : 1;
+    squares[side][count[side]] = static_cast<unsigned>(x);
+    kinds[side][count[side]++] = static_cast<unsigned char>(pos.board[x].kind);
   }
-  white[nw] = black[nb] = tb_NOSQUARE;
-  whiteKinds[nw] = blackKinds[nb] = tb_NOPIECE;
+  for (int side = 0; side < 2; side++) {
+    squares[side][count[side]] = tb_NOSQUARE;
+    kinds[side][count[side]] = tb_NOPIECE;
+  }
   unsigned info = 0, plies = 0;
-  unsigned stm = pos.side == 0 ? tb_WHITE_TO_MOVE : tb_BLACK_TO_MOVE;
-  unsigned ep = pos.epSquare < 0 ? unsigned{tb_NOSQUARE} : static_cast<unsigned>(pos.epSquare);
-  if (!tb_probe_hard(stm, ep, tb_NOCASTLE, white, black, whiteKinds, blackKinds, &info, &plies))
-    return -1000;
-  if (info == tb_DRAW) return 1000;
-  bool moverWins = (info == tb_WMATE) == (pos.side == 0);
-  return moverWins ? static_cast<int>(plies) : -static_cast<int>(plies);
-}
-
-int OurDistance(uint8_t level) {
-  if (level == 0) return 1000;
-  int plies = level - 1;
-  return plies % 2 == 1 ? plies : -plies;
+  unsigned stm = pos.sideToMove == WHITE ? tb_WHITE_TO_MOVE : tb_BLACK_TO_MOVE;
+  if (!tb_probe_hard(stm, tb_NOSQUARE, tb_NOCASTLE, squares[0], squares[1], kinds[0], kinds[1],
+                     &info, &plies))
+    return 1000;
+  if (info == tb_DRAW) return 0;
+  bool moverWins = (info == tb_WMATE) == (pos.sideToMove == WHITE);
+  return moverWins ? 127 - static_cast<int>(plies + 1) / 2 : -126 + static_cast<int>(plies) / 2;
 }
 
 } // namespace
@@ -64,24 +56,40 @@ int OurDistance(uint8_t level) {
 TEST(TbGenGaviota, ThreeManTablesAgreeEverywhere) {
   GaviotaTables gaviota;
   TbGenContext ctx;
+  std::string dir = TbGenTestWrite(ctx, {"kpk", "knk", "kbk", "krk", "kqk"}, "gaviota");
+  TbConfigureFrom(dir.c_str(), "");
+  ASSERT_EQ(TbMaxMen, 3);
   for (const char* name : {"kpk", "knk", "kbk", "krk", "kqk"}) {
-    const TbGenTable* t = TbGenerate(ctx, name);
-    ASSERT_NE(t, nullptr) << name;
-    for (int s = 0; s < 2; s++) {
+    const TbGenTable& t = *ctx.tables[name];
+    // The first side plays White and, for the pawn, Black as well (the
+    // engine then reads the table through the turned board).
+    for (bool turned : {false, true}) {
+      if (turned && !t.pawns) continue;
       int compared = 0, mismatches = 0;
-      TbGenForEachPosition(*t, s, [&](const TbGenPosition& pos, uint8_t level) {
-        compared++;
-        int expected = GaviotaDistance(*t, pos), ours = OurDistance(level);
-        if (expected != ours && mismatches++ < 5) {
-          ADD_FAILURE() << name << " side " << s << " kings " << pos.squares[0] << ","
-                        << pos.squares[1] << " man " << pos.squares[2] << ": ours " << ours
-                        << ", Gaviota " << expected;
+      int squares[3];
+      for (squares[0] = 0; squares[0] < 64; squares[0]++) {
+        for (squares[1] = 0; squares[1] < 64; squares[1]++) {
+          for (squares[2] = 0; squares[2] < 64; squares[2]++) {
+            for (int s = 0; s < 2; s++) {
+              TbGenPosition gen{{squares[0], squares[1], squares[2]}, s, -1};
+              if (TbGenLevel(t, gen) == TbGenBroken) continue;
+              Position pos = TbGenTestPosition(t, squares, s, -1, turned);
+              int ours = TbGenTestByte(TbProbePosition(pos, 0)), theirs = GaviotaByte(pos);
+              compared++;
+              if (ours != theirs && mismatches++ < 5) {
+                ADD_FAILURE() << name << " squares " << squares[0] << " " << squares[1] << " "
+                              << squares[2] << " side " << s << (turned ? " turned" : "")
+                              << ": ours " << ours << ", Gaviota " << theirs;
+              }
+            }
+          }
         }
-      });
-      EXPECT_EQ(mismatches, 0) << name << " side " << s;
-      EXPECT_GT(compared, 1000) << name;
+      }
+      EXPECT_EQ(mismatches, 0) << name;
+      EXPECT_GT(compared, 100000) << name;
     }
   }
+  TbShutdown();
 }
 
 #else

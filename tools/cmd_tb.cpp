@@ -16,6 +16,8 @@ constexpr Subcommand Subcommands[] = {
     {"probe", TbProbeCommand,
      "tb probe \"<FEN>\" [--path DIRS]  the tablebase result of a position"},
     {"compress", TbCompressCommand, "tb compress <file>...  write <file>.emd, the compressed half"},
+    {"generate", TbGenerateCommand,
+     "tb generate <name>... | --men 3|4 [--out DIR] [--compress] [--threads N]  make tables"},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -23,12 +23,17 @@ std::vector<int8_t> TbGenHalfBytes(const TbGenTable& table, int s, TbGenHalfRepo
   const TbDescriptor& d = TbCatalogue[number];
   uint32_t size = d.expectedSize[s];
   std::vector<int8_t> bytes(size, 127);
-  int symmetries = TbGenSymmetryCount(table);
+  // Every image of a position under the board's symmetries is a position of
+  // its own. The index function first turns the board so that the king of the
+  // side to move stands on files a-d (with pawns) or in a1-d4 (without), which
+  // no square survives unmoved: images that differ only by those turns are
+  // numbered alike. What remains is the image itself and, without pawns, its
+  // reflection in the a1-h8 diagonal (symmetry 4).
+  const int images = table.pawns ? 1 : 2;
   TbGenForEachPosition(table, s, [&](const TbGenPosition& pos, uint8_t level) {
     int8_t code = TbGenStoredByte(level);
-    // Every image of the position under the board's symmetries is a position
-    // of its own that the index function may number apart.
-    for (int g = 0; g < symmetries; g++) {
+    for (int image = 0; image < images; image++) {
+      int g = image * 4;
       TbSideRecord sides[2] = {};
       int filled[2] = {1, 1};
       for (int i = 0; i < table.men; i++) {

@@ -589,6 +589,7 @@ const TbGenTable* TbGenerate(TbGenContext& ctx, const std::string& name) {
   if (ctx.progress) ctx.progress(t.name, 1.0);
   const TbGenTable* result = table.get();
   ctx.tables[name] = std::move(table);
+  ctx.order.push_back(name);
   return result;
 }
 

@@ -67,6 +67,7 @@ struct TbGenTable {
 // are generated into it on the way.
 struct TbGenContext {
   std::map<std::string, std::unique_ptr<TbGenTable>> tables;
+  std::vector<std::string> order; // names in the order they were generated
   int threads = 1;
   // Called with (table name, fraction done) while a table is generated.
   std::function<void(const std::string&, double)> progress;

@@ -1,0 +1,77 @@
+// `korvane tb generate`: halves of exactly the catalogue's sizes for the named
+// table and the tables its captures lead to, a summary line for each, the
+// compressed halves reading like the plain ones, and refusals of bad arguments.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "board/fen.h"
+#include "egtb/catalogue.h"
+#include "support/run_command.h"
+#include "tbgen_support.h"
+
+namespace {
+
+std::string Korvane() {
+  return std::string(KORVANE_BUILD_DIR) + "/korvane";
+}
+
+std::string FreshDirectory(const std::string& tag) {
+  std::string dir = std::string(KORVANE_BUILD_DIR) + "/tbgen-cli/" + tag;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+int ProbeByte(const std::string& dir, const char* fen) {
+  TbGenTestInitBoard();
+  Position pos{};
+  EXPECT_EQ(ParseFen(fen, pos), "") << fen;
+  TbConfigureFrom(dir.c_str(), "");
+  int byte = TbGenTestByte(TbProbePosition(pos, 0));
+  TbShutdown();
+  return byte;
+}
+
+} // namespace
+
+TEST(TbGenCli, WritesTheTableAndWhatItNeedsPlainAndCompressed) {
+  std::string dir = FreshDirectory("kqkr");
+  CommandResult r =
+      RunCommand(Korvane() + " tb generate kqkr --out " + dir + " --compress --threads 2");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("krk: 50015 positions, 21959 wins, 2796 draws, 25260 losses, longest "
+                          "mate 16,"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("kqkr: "), std::string::npos) << r.output;
+  for (int t : {4, 5, 19}) { // krk, kqk, kqkr
+    for (int s = 0; s < 2; s++) {
+      std::string file = dir + "/" + TbCatalogue[t].name + (s ? ".nbb" : ".nbw");
+      ASSERT_TRUE(std::filesystem::exists(file)) << file;
+      EXPECT_EQ(std::filesystem::file_size(file), TbCatalogue[t].expectedSize[s]) << file;
+      EXPECT_TRUE(std::filesystem::exists(file + ".emd")) << file;
+    }
+  }
+  // White mates in one with Qa8; Black to move is checkmated.
+  const char* mateInOne = "7k/8/6K1/8/8/8/Q7/7r w - - 0 1";
+  const char* mated = "Q6k/8/6K1/8/8/8/8/7r b - - 0 1";
+  EXPECT_EQ(ProbeByte(dir, mateInOne), 126);
+  EXPECT_EQ(ProbeByte(dir, mated), -126);
+  std::string packed = FreshDirectory("kqkr-packed");
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() == ".emd")
+      std::filesystem::copy_file(entry.path(), packed + "/" + entry.path().filename().string());
+  }
+  EXPECT_EQ(ProbeByte(packed, mateInOne), 126);
+  EXPECT_EQ(ProbeByte(packed, mated), -126);
+}
+
+TEST(TbGenCli, RefusesBadArguments) {
+  for (const char* args : {"", "kkq", "kqkq --men 5", "--men 6", "krk --out /nonexistent/tbgen",
+                           "krk --threads 0", "krk --bogus"}) {
+    CommandResult r = RunCommand(Korvane() + " tb generate " + args + " 2>&1");
+    EXPECT_EQ(r.status, 2) << args << ": " << r.output;
+  }
+}
