@@ -33,6 +33,8 @@ TEST(SearchCli, ThinkPrintsEachVariationAndTheBestMove) {
       // Black to move after Nf6+ is mated in one more move.
       {"'r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1' d5f6 --depth 6",
        R"(score mate -1 .* pv gxf6 Bxf7#$)", "bestmove g7f6"},
+      // Checkmated already: no move.
+      {"'7k/6Q1/6K1/8/8/8/8/8 b - - 0 1' --depth 5", R"(score mate 0 .* pv$)", "bestmove 0000"},
       {"startpos e2e4 e7e5 --clock 1 --inc 0", R"(^depth +\d+ )",
        R"(bestmove [a-h][1-8][a-h][1-8])"},
       {"startpos --time 0.5", R"(^depth +\d+ )", R"(bestmove [a-h][1-8][a-h][1-8])"},

@@ -148,9 +148,13 @@ Move FromHostMove(const Position& pos, uint32_t host) {
   return 0;
 }
 
-std::string ScoreText(int value, int kind) {
+// A mate distance counts the moves of the side that mates, negative when the
+// side to move is mated; with no move left at all it is mated already.
+std::string ScoreText(int value, int kind, int length) {
   char text[32];
-  if (kind == 2)
+  if (kind == 2 && value == 0 && length == 0)
+    std::snprintf(text, sizeof text, "mate 0");
+  else if (kind == 2)
     std::snprintf(text, sizeof text, "mate %d", value >= 0 ? value + 1 : value);
   else
     std::snprintf(text, sizeof text, "%+.2f", value / 100.0);
@@ -177,7 +181,7 @@ void PrintPv(const uint8_t* record) {
   const long long nps = seconds > 0 ? static_cast<long long>(State.nodes / seconds) : 0;
   ClearStatus();
   std::printf("depth %2d  score %-9s  time %7.2fs  nodes %11d  nps %9lld  pv%s\n", State.depth,
-              ScoreText(ReadI16(record, 10088), ReadI16(record, 10090)).c_str(), seconds,
+              ScoreText(ReadI16(record, 10088), ReadI16(record, 10090), length).c_str(), seconds,
               State.nodes, nps, line.c_str());
   std::fflush(stdout);
 }
