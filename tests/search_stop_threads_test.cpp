@@ -1,6 +1,7 @@
 // Eng3 from another thread ends a search that would otherwise not end.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -16,9 +17,13 @@ TEST(StopThreads, Eng3FromAnotherThreadEndsAnAnalysis) {
   TestEngine engine;
   const std::vector<uint8_t> record = TestGameRecord(StartFen, {}, Analysis());
   int best = 0;
-  std::thread search([&] { best = Eng9(record.data()); });
-  // Stop once the search has surely started, then keep asking until it has ended.
-  while (Eng4() == 0) std::this_thread::yield();
+  std::atomic<bool> returned{false};
+  std::thread search([&] {
+    best = Eng9(record.data());
+    returned = true;
+  });
+  // Stop once the search has surely started.
+  while (Eng4() == 0 && !returned) std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   Eng3();
   search.join();

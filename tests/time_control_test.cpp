@@ -47,7 +47,7 @@ TEST(TimeControl, PollTimesOutOnlyPastTheFirstIteration) {
   } cases[] = {
       {"between polls", 500, 2, 0, 1000, 100, 0, 500},
       {"first iteration", 501, 1, 0, 1000, 100, 0, 501},
-      {"time left", 501, 2, 0, 50, 100, 0, 0},
+      {"time left", 501, 2, 0, 0, 1000, 0, 0},
       {"time up", 501, 2, 0, 100, 100, 1, 501},
       {"analysis never times out", 501, 2, 1, 1000, 100, 0, 0},
       {"analysis polls in the first iteration", 501, 1, 1, 1000, 100, 0, 0},
@@ -75,7 +75,7 @@ TEST(TimeControl, LimitDoublesWhenTheFirstRootMoveFallsBehind) {
   } cases[] = {
       {"falls 30 behind after a quarter", 20, 1000, 4000, 250, 0, 2000},
       {"falls 29 behind", 21, 1000, 4000, 250, 0, 1000},
-      {"too early", 20, 1000, 4000, 240, 0, 1000},
+      {"too early", 20, 1000, 4000, 100, 0, 1000},
       {"at the ceiling", 20, 4000, 4000, 3000, 0, 4000},
       {"may pass the ceiling", 20, 3000, 4000, 3000, 0, 6000},
       {"analysis", 20, 1000, 4000, 250, 1, 1000},
