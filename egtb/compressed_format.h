@@ -70,7 +70,7 @@ constexpr int TbErrorClass(int code) {
 }
 
 // Bytes an output buffer needs behind the block it receives: the decoder
-// copies back-references in 8-byte steps and may overrun the block's end.
+// moves 8 and 16 bytes at a time and may write up to 15 bytes past the end.
 constexpr int TbOutputSlack = 36;
 
 // The checksum of the format: CRC-32 (reflected, polynomial 0xEDB88320)

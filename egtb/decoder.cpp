@@ -1,5 +1,7 @@
 // Loading and decoding one block of a compressed half. Blocks are decoded
 // one at a time into a cache block, so a single state serves every file.
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +13,15 @@ TbDecodeState* TbDecoder = nullptr;
 namespace {
 
 constexpr uint32_t kBoundTag = 0x6B627364; // set by TbDecoderInit, cleared when a block is done
+
+// Byte i is i: the source of a literal on the shared copy path, with room
+// for the 16 bytes that path moves.
+constexpr auto kLiteralTable = [] {
+  std::array<uint8_t, TbLiteralSymbols + 16> bytes{};
+  for (int i = 0; i < TbLiteralSymbols; ++i) bytes[i] = uint8_t(i);
+  return bytes;
+}();
+const uint8_t* const kLiteralBytes = kLiteralTable.data();
 
 inline uint64_t LoadBigEndian64(const uint8_t* p) {
   uint64_t v;
@@ -140,12 +151,20 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
       symbol = e;
     }
 
-    if (symbol < TbLiteralSymbols) {
-      out[o++] = uint8_t(symbol);
+    // Literals and short back-references over 8 bytes or more, the bulk of
+    // every table, share one path: 16 bytes moved, the position advanced
+    // by the length. A literal's bytes come from kLiteralBytes.
+    const uint32_t distance = index->groupDistance[symbol / TbLengthCodes];
+    const int lengthCode = symbol & (TbLengthCodes - 1);
+    if (distance == 0 || (lengthCode < TbShortLengthCodes && distance >= 8)) {
+      if (distance > o) return TbErrReferenceRange;
+      const uint8_t* src = distance ? out + (o - distance) : kLiteralBytes + symbol;
+      const uint32_t length = distance ? uint32_t(lengthCode) + 1 : 1;
+      std::memcpy(out + o, src, 8);
+      std::memcpy(out + o + 8, src + 8, 8);
+      o += std::min(length, outSize - o);
       continue;
     }
-    const int reference = symbol - TbLiteralSymbols;
-    const int lengthCode = reference & (TbLengthCodes - 1);
     uint32_t length;
     if (lengthCode < TbShortLengthCodes) {
       length = uint32_t(lengthCode) + 1;
@@ -155,8 +174,7 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
       window <<= extraBits;
       bits -= extraBits;
     }
-    const uint32_t distance = index->distances[reference / TbLengthCodes];
-    if (distance == 0 || distance > o) return TbErrReferenceRange;
+    if (distance > o) return TbErrReferenceRange;
     if (length > outSize - o) length = outSize - o;
     CopyReference(out + o, distance, length);
     o += length;

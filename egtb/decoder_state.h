@@ -9,7 +9,10 @@
 
 struct TbBlockIndex {
   int16_t mainTable[TbDecodeTableSize(TbMainPrimaryBits, TbMainSymbols)];
-  uint32_t distances[TbDistanceCount];
+  // Distance of each group of 32 main symbols: 0 for the 8 groups of
+  // literals, then the 24 distances; a distance field of 0, which no
+  // back-reference can use, is kept as UINT32_MAX.
+  uint32_t groupDistance[TbMainSymbols / TbLengthCodes];
   uint32_t blockCount;
   int blockShift;
   uint32_t blockSize;

@@ -60,7 +60,12 @@ int ReadSection(FILE* file, const uint8_t* fixed, uint32_t sectionSize, TbBlockI
   }
   const uint32_t last = fields.Read(shift);
   index->lastBlockSize = last ? last : index->blockSize;
-  for (uint32_t& distance : index->distances) distance = fields.Read(shift);
+  constexpr int kLiteralGroups = TbLiteralSymbols / TbLengthCodes;
+  for (int g = 0; g < kLiteralGroups; ++g) index->groupDistance[g] = 0;
+  for (int j = 0; j < TbDistanceCount; ++j) {
+    const uint32_t distance = fields.Read(shift);
+    index->groupDistance[kLiteralGroups + j] = distance ? distance : UINT32_MAX;
+  }
 
   int error = 0;
   uint8_t lengths[TbMainSymbols];
