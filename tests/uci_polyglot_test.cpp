@@ -21,7 +21,9 @@ protected:
   void SetUp() override {
     InitHashKeys();
     InitGeometry();
-    dir = std::filesystem::path(KORVANE_BUILD_DIR) / "polyglot_test";
+    // One directory per test: ctest runs them side by side.
+    dir = std::filesystem::path(KORVANE_BUILD_DIR) / "polyglot_test" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(dir);
     std::ofstream ini(dir / "korvane.ini");
     ini << "[PolyGlot]\nEngineDir = " << KORVANE_BUILD_DIR

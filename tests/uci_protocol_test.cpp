@@ -277,7 +277,7 @@ TEST_F(UciProtocolThreads, QuitAndEndOfInputEndASearch) {
 // the GUI, and the front end says what it did instead.
 TEST_F(UciProtocolThreads, EngineMisbehaviourNeverReachesTheGui) {
   Position start = After(StartFen);
-  for (const char* mode : {"none", "illegal"}) {
+  for (const char* mode : {"none", "illegal", "garbage"}) {
     SCOPED_TRACE(mode);
     StopEngineChild(child, "", 0);
     ASSERT_TRUE(StartEngineChild(child, std::string("env KORVANE_ENGINE='") + KORVANE_BUILD_DIR +
@@ -291,6 +291,9 @@ TEST_F(UciProtocolThreads, EngineMisbehaviourNeverReachesTheGui) {
     if (std::string(mode) == "none") {
       EXPECT_TRUE(Contains(lines, "info string the engine returned no move; playing the first "
                                   "legal move"));
+    } else if (std::string(mode) == "garbage") {
+      EXPECT_TRUE(
+          Contains(lines, "info string the engine returned the illegal move word ffffffff"));
     } else {
       EXPECT_TRUE(Contains(lines, "info string the engine returned the illegal move e2e5"));
       EXPECT_TRUE(Contains(lines, "score mate 4 "));

@@ -4,9 +4,8 @@
 // the engine thinks.
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -108,7 +107,7 @@ int64_t MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// The legal move `text` of pos, applied to `line` and `pos` when it is legal.
+// Plays the move `text` on pos when it is legal there; else pos stays.
 bool PlayUci(Position& pos, const std::string& text) {
   Move move = ParseUciMove(pos, text);
   if (move == 0) return false;
@@ -243,13 +242,25 @@ std::string NoMoveText(const Position& root) {
   return InCheck(root, root.sideToMove) ? "no legal move: checkmate" : "no legal move: stalemate";
 }
 
+// The engine's move word is checked against the legal moves before it is
+// written out, so that a broken word cannot become a broken bestmove.
 std::string ChooseBestMove(const Position& root, Move move) {
   MoveList legal;
   if (LegalMoves(root, legal) == 0) return "0000";
   if (move != 0) {
-    std::string text = MoveToUci(move);
-    if (ParseUciMove(root, text) != 0) return text;
-    InfoString("the engine returned the illegal move " + text + "; playing the first legal move");
+    for (int i = 0; i < legal.count; ++i) {
+      Move m = legal.entries[i].move;
+      bool promotes = MoveFlags(m) & MOVE_PROMOTION;
+      if (MoveFrom(m) == MoveFrom(move) && MoveTo(m) == MoveTo(move) &&
+          (!promotes || MovePromotion(m) == MovePromotion(move)))
+        return MoveToUci(m);
+    }
+    bool onBoard = MoveFrom(move) < 64 && MoveTo(move) < 64;
+    char word[16];
+    std::snprintf(word, sizeof word, "%08x", move);
+    InfoString("the engine returned the illegal move " +
+               (onBoard ? MoveToUci(move & 0xFFFF) : std::string("word ") + word) +
+               "; playing the first legal move");
   } else {
     InfoString("the engine returned no move; playing the first legal move");
   }

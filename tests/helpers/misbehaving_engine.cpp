@@ -1,7 +1,8 @@
 // An engine module with the twelve exports that misbehaves on purpose, for
 // the UCI front end's tests. With KORVANE_MISBEHAVE=none Eng9 finds no move;
 // with "illegal" it announces an illegal root move, reports a mate whose
-// variation turns illegal on its third move, and returns an illegal move.
+// variation turns illegal on its third move, and returns an illegal move;
+// with "garbage" it returns a word that is no move at all.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,7 @@ int Eng12() {
 
 int Eng9(const uint8_t*) {
   const char* mode = std::getenv("KORVANE_MISBEHAVE");
+  if (mode != nullptr && std::strcmp(mode, "garbage") == 0) return -1;
   if (mode == nullptr || std::strcmp(mode, "illegal") != 0) return 0;
   WriteI16(DepthRecord, 20, 1);
   Report(344, DepthRecord);
