@@ -28,8 +28,11 @@ bool Lookup(const char* section, const char* key, const char* file, std::string&
   std::ifstream in(Resolve(file));
   if (!in) return false;
   std::string line;
-  bool inSection = false;
+  bool inSection = false, first = true;
   while (std::getline(in, line)) {
+    // A file saved with a UTF-8 byte-order mark.
+    if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    first = false;
     std::string text = Trim(line);
     if (text.empty() || text[0] == ';') continue;
     if (text[0] == '[') {

@@ -200,7 +200,7 @@ protected:
 
 TEST_F(ProfileFile, SectionsKeysAndValues) {
   std::string text =
-      "; comment\r\n[Other]\nPath=wrong\n[ tablebase ]\r\n  path =  /tb/a;/tb/b  \r\n"
+      "\xEF\xBB\xBF[Other]\nPath=wrong\n; comment\r\n[ tablebase ]\r\n  path =  /tb/a;/tb/b  \r\n"
       "Quoted=\"x y\"\nEmpty=\n";
   TbWriteBytes(dir / "Velmoral.ini", std::vector<uint8_t>(text.begin(), text.end()));
   EXPECT_EQ(Read("Tablebase", "Path"), "/tb/a;/tb/b");
