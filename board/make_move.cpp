@@ -82,6 +82,46 @@ inline int Code(const BoardSquare& b) {
 
 constexpr BoardSquare EmptySquare = {EMPTY, NO_SIDE};
 
+// Whether the squares strictly between a and b, which share a line, are empty.
+inline bool ClearBetween(const Position& pos, int a, int b) {
+  const int delta = RayDelta[Steps.rayTowards[a][b]];
+  for (int t = a + delta; t != b; t += delta)
+    if (pos.board[t].kind != EMPTY) return false;
+  return true;
+}
+
+// Attacks(sq, pos, side, 1) for a record whose piece lists agree with its
+// board, as they do inside MakeMove: a few table lookups per man of `side`
+// instead of walking all eight rays from sq.
+inline bool Attacked(int sq, const Position& pos, int side) {
+  const PieceList* lists = pos.pieceLists[side];
+  // Pawns capture towards the other side: a white attacker stands below sq.
+  const int behind = side == WHITE ? -8 : 8;
+  if (RankOf(sq) != (side == WHITE ? 0 : 7)) {
+    const int left = sq + behind - 1;
+    const int right = sq + behind + 1;
+    if (FileOf(sq) > 0 && pos.board[left].kind == PAWN && pos.board[left].side == side) return true;
+    if (FileOf(sq) < 7 && pos.board[right].kind == PAWN && pos.board[right].side == side)
+      return true;
+  }
+  for (int i = 1; i <= lists[KNIGHT].count; ++i)
+    if (KnightMove[sq][lists[KNIGHT].squares[i]]) return true;
+  if (Distance[sq][lists[KING].squares[1]] == 1) return true;
+  for (int i = 1; i <= lists[BISHOP].count; ++i) {
+    const int b = lists[BISHOP].squares[i];
+    if (SameDiagonal[sq][b] && ClearBetween(pos, sq, b)) return true;
+  }
+  for (int i = 1; i <= lists[ROOK].count; ++i) {
+    const int r = lists[ROOK].squares[i];
+    if (SameRankOrFile[sq][r] && r != sq && ClearBetween(pos, sq, r)) return true;
+  }
+  for (int i = 1; i <= lists[QUEEN].count; ++i) {
+    const int q = lists[QUEEN].squares[i];
+    if (SameLine[sq][q] && q != sq && ClearBetween(pos, sq, q)) return true;
+  }
+  return false;
+}
+
 } // namespace
 
 int MakeMove(Position& pos, Move move) {
@@ -100,7 +140,7 @@ int MakeMove(Position& pos, Move move) {
       if (row.kingTo != to) continue;
       for (int i = 0; i < row.emptyCount; ++i)
         if (pos.board[row.empty[i]].kind != EMPTY) return 0;
-      if (Attacks(row.safe, pos, o, 1)) return 0;
+      if (Attacked(row.safe, pos, o)) return 0;
       pos.board[row.rookTo] = pos.board[row.rookFrom];
       pos.board[row.rookFrom] = EmptySquare;
       key ^= PieceKeys[row.rookCode][row.rookFrom] ^ PieceKeys[row.rookCode][row.rookTo];
@@ -140,7 +180,7 @@ int MakeMove(Position& pos, Move move) {
   if (!pos.inCheck) {
     const int king = KingSquare(pos, s);
     if ((flags & MOVE_EP) || pos.board[to].kind == KING) {
-      if (Attacks(king, pos, o, 1)) return 0;
+      if (Attacked(king, pos, o)) return 0;
     } else if (SameLine[from][king]) {
       // Only the line from the king through `from` can have opened.
       if (AttacksAlongRay(king, Steps.rayTowards[king][from], pos, o)) return 0;
