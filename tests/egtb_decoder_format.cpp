@@ -29,6 +29,15 @@ struct OneBlock {
   }
 };
 
+// 'A' + k has length k + 1 for k up to 29; '_' and '`' have length 31.
+std::vector<std::pair<int, int>> DeepCode() {
+  std::vector<std::pair<int, int>> lengths;
+  for (int k = 0; k < 30; ++k) lengths.push_back({'A' + k, k + 1});
+  lengths.push_back({'_', 31});
+  lengths.push_back({'`', 31});
+  return lengths;
+}
+
 std::string Decode(const OneBlock& block, int& code) {
   std::vector<uint8_t> data;
   code = DecodeWholeFile(block.File(), data);
@@ -82,6 +91,9 @@ TEST(EgtbDecoder, DecodesHandMadeBlocks) {
         "1111111111111111 1111111111111110 0",
         3},
        "qpa"},
+      {"codes of the longest length, 31 bits",
+       {DeepCode(), std::string(31, '1') + std::string(30, '1') + "0 0", 3},
+       "`_A"},
   };
   for (const Case& c : cases) {
     int code = -1;
