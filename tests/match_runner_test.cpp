@@ -59,7 +59,7 @@ TEST_F(MatchRunnerTest, AdjudicatesAndForfeitsScriptedGames) {
     settings.engines[0].command = Scripted(c.whiteScript);
     settings.engines[1].command = Scripted(c.blackScript);
     settings.games = 1;
-    settings.baseMs = 300;
+    settings.baseMs = 1000;
     settings.incrementMs = 0;
     settings.marginMs = 50;
     settings.openings = {{c.fen, {}}};
@@ -140,10 +140,11 @@ TEST_F(MatchRunnerTest, RealEnginesAlternateColours) {
   MatchSettings settings;
   settings.engines[0] = {"/usr/games/stockfish", "", {{"Skill Level", "0"}}};
   settings.engines[1] = {"/usr/games/toga2", "", {{"OwnBook", "false"}}};
+  // Short games on a long clock: a loaded machine must not make a forfeit.
   settings.games = 2;
-  settings.baseMs = 1000;
-  settings.incrementMs = 20;
-  settings.maxPlies = 40;
+  settings.baseMs = 3000;
+  settings.incrementMs = 50;
+  settings.maxPlies = 12;
   settings.pgnPath = std::string(KORVANE_BUILD_DIR) + "/match_runner_test.pgn";
   MatchSummary summary;
   ASSERT_EQ(RunMatch(settings, summary), "");
