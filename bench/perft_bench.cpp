@@ -1,11 +1,16 @@
 // Perft speed: leaves per second through GenerateMoves and MakeMove (every
 // leaf is made), beside Stockfish's own perft on the same positions.
-// Each figure is the best of a few runs, as the machine may be shared.
+// Times are processor time (ours from the process clock, Stockfish's from
+// /proc), so that a shared machine's preemption does not count; each figure is
+// the best of a few runs.
 // Usage: perft_bench [start depth] [kiwipete depth] [runs]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "board/fen.h"
@@ -24,21 +29,37 @@ struct BenchPosition {
   int depth;
 };
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-// Stockfish's time for "go perft", from the command to its node count.
+// User plus system time of another process, from /proc/<pid>/stat.
+double ChildCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')'); // the command name may hold spaces
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(field);
+  return ticks / sysconf(_SC_CLK_TCK);
+}
+
+// Stockfish's processor time for "go perft", from the command to its count.
 bool StockfishPerft(EngineProcess& engine, const std::string& fen, int depth, uint64_t& nodes,
                     double& seconds) {
   engine.Send("position fen " + fen);
   engine.Send("isready");
   for (std::string line; engine.ReadLine(line) && line != "readyok";) {}
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ChildCpuSeconds(engine.pid);
   engine.Send("go perft " + std::to_string(depth));
   for (std::string line; engine.ReadLine(line);) {
     if (line.rfind("Nodes searched: ", 0) == 0) {
-      seconds = Seconds(start);
+      seconds = ChildCpuSeconds(engine.pid) - start;
       nodes = std::stoull(line.substr(16));
       return true;
     }
@@ -77,9 +98,9 @@ int main(int argc, char** argv) {
     uint64_t leaves = 0;
     double seconds = 1e30;
     for (int run = 0; run < runs; ++run) {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = CpuSeconds();
       leaves = Perft(pos, p.depth);
-      seconds = std::min(seconds, Seconds(start));
+      seconds = std::min(seconds, CpuSeconds() - start);
     }
     const double rate = leaves / seconds;
     uint64_t sfNodes = 0;

@@ -12,6 +12,7 @@ extern Move CurrentHashMove;
 void GenerateMoves(const Position& pos, MoveList& list);
 
 // An upper bound on the entries GenerateMoves and GenerateCaptures may write
-// for pos (every pseudo-legal move, each pawn target counted as possible);
-// positions above MaxMoves must be refused before they are searched.
+// for pos (every pseudo-legal move, each pawn target counted as possible).
+// The generators do not test the list's bound: ParseFen refuses a position
+// whose bound reaches MaxMoves.
 int MoveEntryBound(const Position& pos);
