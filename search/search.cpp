@@ -148,6 +148,9 @@ int Search(int alpha, int beta, int depth, int ply) {
   if (ply == 0) {
     hashMove = TtHashMove(pos.key);
   } else {
+    // Every early return below leaves no variation behind, never a stale one
+    // that PlantPv would play on the next iteration's root.
+    PvTable[ply][ply] = 0;
     if (TimeIsUp()) return TimeoutScore;
     const HashKey recorded = pos.key ^ StageKeys[GameStage];
     GameKeys[GameLength + ply] = recorded;
