@@ -17,6 +17,12 @@ constexpr int RestOfGame = 32767;
 constexpr int RestOfGameDivisor = 25;
 constexpr int FewMovesDivisor = 4;
 
+// The clock arithmetic is 32-bit; absurd host values wrap instead of
+// overflowing.
+inline int32_t Wrap32(int64_t value) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
 } // namespace
 
 void ImportTimeControl(const uint8_t* record) {
@@ -33,9 +39,9 @@ void ImportTimeControl(const uint8_t* record) {
       divisor = RestOfGameDivisor;
     else if (movesToGo >= 4)
       divisor = movesToGo + 1;
-    int base = timeLeft * 100 / divisor;
+    int base = Wrap32(static_cast<int64_t>(timeLeft) * 100) / divisor;
     if (base < MinimumBudget) base = MinimumBudget;
-    TimeBudget = base + increment * 100;
+    TimeBudget = Wrap32(base + static_cast<int64_t>(increment) * 100);
     ClockRemaining = timeLeft * 100.0;
   } else if (mode == FixedDepthMode) {
     MaxDepth = ReadI16(record, ClockFixedDepthOffset);

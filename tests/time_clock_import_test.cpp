@@ -45,6 +45,9 @@ TEST(ClockImport, DerivesBudgetClockDepthAndAnalysis) {
       {"analysis without limit", 0, 0, 0, 0, 0, 2, 16777216, 16777216.0, 100, 1},
       {"analysis code other than 2", 0, 0, 0, 0, 0, 1, 16777216, 16777216.0, 100, 0},
       {"clock with analysis", 1, 300, 0, 32767, 0, 2, 1200, 30000.0, 100, 1},
+      // Beyond 32 bits the centiseconds wrap, as in the host's arithmetic.
+      {"huge clock", 1, 30000000, 0, 32767, 0, 0, 350, 3000000000.0, 100, 0},
+      {"huge increment", 1, 300, 30000000, 32767, 0, 0, 1200 - 1294967296, 30000.0, 100, 0},
   };
   for (const ClockCase& c : cases) {
     SCOPED_TRACE(c.name);

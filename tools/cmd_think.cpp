@@ -83,7 +83,7 @@ std::string ParseOptions(int argc, char** argv, ThinkOptions& o) {
         return "--time takes a positive number of seconds";
       o.limit = Limit::Time;
     } else if (arg == "--clock" || arg == "--inc" || arg == "--movestogo") {
-      const long high = arg == "--movestogo" ? 32767 : 20000000;
+      const long high = arg == "--movestogo" ? 32767 : 1000000;
       if (!ParseNumber(value, 0, high, n))
         return arg + " takes a whole number from 0 to " + std::to_string(high);
       if (arg == "--clock") o.clock.timeLeft = static_cast<int32_t>(n);
