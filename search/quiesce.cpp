@@ -75,6 +75,8 @@ int MakeCapture(Position& pos, Move move) {
 
 int Quiesce(int ply, int alpha, int beta) {
   const Position& pos = PlyStack[ply];
+  // A node that finds no better capture leaves no variation, never a stale one.
+  PvTable[ply][ply] = 0;
   const int eval = Evaluate(pos, alpha, beta);
   if (ply >= QuiescePlyLimit) return eval;
   if (eval >= beta) return eval;

@@ -263,6 +263,8 @@ int Search(int alpha, int beta, int depth, int ply) {
 
     int r;
     if (n < OnePly) {
+      // A leaf answered by the table has no variation of its own.
+      PvTable[ply + 1][ply + 1] = 0;
       int v = TtProbe(child.key, -beta, -alpha, 0, &threat, &nullAdvice, &hashMove);
       if (v == TtMiss) {
         v = Quiesce(ply + 1, -beta, -alpha);

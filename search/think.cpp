@@ -48,7 +48,7 @@ void PlantPv(const Position& root) {
   Position scratch = root;
   for (int i = 0; i <= MaxPly && PvTable[0][i] != 0; ++i) {
     TtStorePvMove(scratch.key, static_cast<int>(PvTable[0][i]));
-    MakeMove(scratch, PvTable[0][i]);
+    if (!MakeMove(scratch, PvTable[0][i])) break;
   }
 }
 

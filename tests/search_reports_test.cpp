@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board/fen.h"
+#include "board/make_move.h"
 #include "board/notation.h"
 #include "host/import_clock.h"
 #include "host/reports.h"
@@ -99,6 +100,38 @@ TEST(SearchReports, OrderAndBytesOfAFixedDepthSearch) {
   EXPECT_EQ(calls.back().code, MsgPv);
   EXPECT_EQ(ReadU32(calls.back().bytes.data(), 92), ToHostMove(best));
   EXPECT_EQ(Eng4(), 0);
+}
+
+// Every reported variation is a line of legal moves from the root.
+TEST(SearchReports, VariationsAreLegalLines) {
+  for (const char* fen :
+       {StartFen, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "8/8/8/4k3/8/8/3r4/3RK3 w - - 0 1"}) {
+    SCOPED_TRACE(fen);
+    TestEngine engine;
+    const std::vector<uint8_t> record = TestGameRecord(fen, {}, FixedDepth(7));
+    Eng9(record.data());
+    Position root{};
+    ParseFen(fen, root);
+    int reports = 0;
+    for (const Func3Call& c : RecordedCalls) {
+      if (c.code != MsgPv) continue;
+      ++reports;
+      Position pos = root;
+      const int length = ReadI16(c.bytes.data(), 90);
+      for (int i = 0; i < length; ++i) {
+        const uint32_t host = ReadU32(c.bytes.data(), 92 + 4 * i);
+        MoveList legal;
+        LegalMoves(pos, legal);
+        Move found = 0;
+        for (int j = 0; j < legal.count; ++j)
+          if (ToHostMove(legal.entries[j].move) == host) found = legal.entries[j].move;
+        ASSERT_NE(found, 0u) << "report " << reports << " move " << i;
+        MakeMove(pos, found);
+      }
+    }
+    EXPECT_GT(reports, 0);
+  }
 }
 
 TEST(SearchReports, NothingIsSentAfterAStop) {
