@@ -124,13 +124,15 @@ TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
   EXPECT_EQ(lines.front(), "id name Korvane 3.14");
   EXPECT_TRUE(Contains(lines, "id author "));
   EXPECT_TRUE(Contains(lines, "option name Hash type spin default 32 min 1 max 4294"));
+  EXPECT_TRUE(Contains(lines, "option name Clear Hash type button"));
   EXPECT_TRUE(Contains(lines, "option name TablebasePath type string"));
   EXPECT_TRUE(Contains(lines, "option name TablebaseCacheSizeKB type spin default 1024"));
   EXPECT_EQ(Ask("isready", "readyok").size(), 1u);
   // Options take effect at once, before the next search.
   for (const char* option :
        {"setoption name Hash value 8", "setoption name TablebasePath value /nonexistent",
-        "setoption name TablebaseCacheSizeKB value 2048", "setoption name hash value 16"}) {
+        "setoption name TablebaseCacheSizeKB value 2048", "setoption name hash value 16",
+        "setoption name Clear Hash"}) {
     SendLine(child, option);
     EXPECT_EQ(Ask("isready", "readyok").size(), 1u) << option;
   }
@@ -271,6 +273,32 @@ TEST_F(UciProtocolThreads, QuitAndEndOfInputEndASearch) {
   std::string line;
   EXPECT_EQ(WaitForLine(child, "bestmove", line, AnswerTimeoutMs), ReadStatus::Line);
   EXPECT_EQ(ExitStatus(), 0);
+}
+
+// Clear Hash and ucinewgame start the engine afresh: a search repeated on a
+// warm table visits fewer nodes, one after either visits the same as the first.
+TEST_F(UciProtocolThreads, ClearHashAndNewGameStartAfresh) {
+  Position start = After(StartFen);
+  auto nodes = [&]() {
+    std::vector<std::string> lines = Search("go depth 7", start);
+    std::string last;
+    for (const std::string& l : lines)
+      if (l.find(" nodes ") != std::string::npos) last = l;
+    std::vector<std::string> w = Words(last);
+    for (size_t i = 0; i + 1 < w.size(); ++i)
+      if (w[i] == "nodes") return std::atoll(w[i + 1].c_str());
+    return -1ll;
+  };
+  SendLine(child, "position startpos");
+  long long fresh = nodes();
+  ASSERT_GT(fresh, 0);
+  EXPECT_LT(nodes(), fresh);
+  SendLine(child, "setoption name Clear Hash");
+  EXPECT_EQ(nodes(), fresh);
+  nodes();
+  SendLine(child, "ucinewgame");
+  SendLine(child, "position startpos");
+  EXPECT_EQ(nodes(), fresh);
 }
 
 // An engine that reports illegal moves or finds none: nothing illegal reaches

@@ -314,6 +314,7 @@ void CommandUci(UciState& s) {
   Emit(std::string("id author ") + s.engine.eng6());
   Emit("option name Hash type spin default " + std::to_string(DefaultHashMb) + " min 1 max " +
        std::to_string(MaxHashMb));
+  Emit("option name Clear Hash type button");
   Emit("option name TablebasePath type string default " +
        (s.tbPath.empty() ? std::string("<empty>") : s.tbPath));
   Emit("option name TablebaseCacheSizeKB type spin default " + std::to_string(s.cacheKb) + " min " +
@@ -353,6 +354,8 @@ void CommandSetOption(UciState& s, const std::vector<std::string>& words) {
       return;
     }
     s.hashMb = static_cast<int>(number);
+  } else if (key == "clear hash") {
+    // The engine empties its tables only when it starts afresh.
   } else if (key == "tablebasepath") {
     s.tbPath = value == "<empty>" ? "" : value;
     if (s.tbPath.size() > MaxPathLength)
