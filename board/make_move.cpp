@@ -1,7 +1,5 @@
 #include "board/make_move.h"
 
-#include <cstddef>
-
 #include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/hash_keys.h"
@@ -38,27 +36,13 @@ constexpr CastleRow CastleRows[4] = {
     {58, 56, 59, {57, 58, 59}, 3, 59, BLACK, 4},
 };
 
-// The index of the first entry equal to a, or 0. Lists are short and scanned
-// on every move, so one byte compare covers the whole list.
+// The index of the first entry equal to a, or 0. Byte by byte: the record
+// was usually just copied in 16-byte stores, and a wider load that straddles
+// two of them would wait for both.
 inline int Slot(const PieceList& list, int a) {
-#if defined(__SSE2__)
-  static_assert(offsetof(Position, pieceLists) + sizeof(Position::pieceLists) - sizeof(PieceList) +
-                    16 <=
-                sizeof(Position));
-  // A list is followed by other fields of the record, so 16 bytes from its
-  // start stay inside the Position.
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&list));
-  const unsigned equal = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(a)))));
-  // Byte 0 is the count and byte i + 1 holds squares[i]: bits 2..count + 1.
-  const unsigned used = (4u << list.count) - 4u;
-  const unsigned hits = equal & used;
-  return hits ? __builtin_ctz(hits) - 1 : 0;
-#else
   for (int i = 1; i <= list.count; ++i)
     if (list.squares[i] == a) return i;
   return 0;
-#endif
 }
 
 inline void Replace(PieceList& list, int a, int b) {
