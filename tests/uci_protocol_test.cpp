@@ -345,6 +345,7 @@ TEST_F(UciProtocolThreads, TablebaseSettingsReachTheEngine) {
   fs::remove_all(dir);
   fs::create_directories(dir / "first");
   fs::create_directories(dir / "second");
+  fs::create_directories(dir / "kqk");
   // Files of the wrong size: the engine reports and skips them.
   std::ofstream(dir / "first" / "kqk.nbw") << "not a table";
   std::ofstream(dir / "second" / "krk.nbw") << "not a table";
@@ -366,6 +367,20 @@ TEST_F(UciProtocolThreads, TablebaseSettingsReachTheEngine) {
   lines = Ask("isready", "readyok");
   EXPECT_TRUE(Contains(lines, "krk.nbw"));
   EXPECT_FALSE(Contains(lines, "kqk.nbw"));
+  // With a real table the mates come out in UCI terms (Stockfish, asked for
+  // the shortest mate, agrees: mate 7 for White to move, mate -10 for Black).
+  ASSERT_EQ(
+      std::system(("'" + std::string(KORVANE_BUILD_DIR) + "/korvane' tb generate kqk --out '" +
+                   (dir / "kqk").string() + "' >/dev/null")
+                      .c_str()),
+      0);
+  SendLine(child, "setoption name TablebasePath value " + (dir / "kqk").string());
+  for (const char* side : {"w", "b"}) {
+    std::string fen = std::string("8/8/8/4k3/8/8/8/4K2Q ") + side + " - - 0 1";
+    SendLine(child, "position fen " + fen);
+    lines = Search("go depth 3", After(fen));
+    EXPECT_TRUE(Contains(lines, *side == 'w' ? "score mate 7 " : "score mate -10 ")) << fen;
+  }
   SendLine(child, "quit");
   EXPECT_EQ(ExitStatus(), 0);
 
