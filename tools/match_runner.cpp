@@ -35,22 +35,22 @@ std::vector<std::string> SplitWords(const std::string& text) {
 }
 
 // uci, the options, isready: the engine is then ready for a game.
-std::string Handshake(const MatchEngine& spec, Player& player) {
-  if (!StartEngineChild(player.process, spec.command, spec.workDir, true))
-    return "cannot start \"" + spec.command + "\"";
+std::string Handshake(const MatchEngine& setup, Player& player) {
+  if (!StartEngineChild(player.process, setup.command, setup.workDir, true))
+    return "cannot start \"" + setup.command + "\"";
   std::string line, skipped;
   SendLine(player.process, "uci");
   if (WaitForLine(player.process, "uciok", line, HandshakeTimeoutMs, &skipped) != ReadStatus::Line)
-    return "\"" + spec.command + "\" did not answer uci with uciok";
-  player.name = spec.command;
+    return "\"" + setup.command + "\" did not answer uci with uciok";
+  player.name = setup.command;
   std::istringstream lines(skipped);
   for (std::string l; std::getline(lines, l);)
     if (l.rfind("id name ", 0) == 0) player.name = l.substr(8);
-  for (const auto& [name, value] : spec.options)
+  for (const auto& [name, value] : setup.options)
     SendLine(player.process, "setoption name " + name + " value " + value);
   SendLine(player.process, "isready");
   if (WaitForLine(player.process, "readyok", line, HandshakeTimeoutMs) != ReadStatus::Line)
-    return "\"" + spec.command + "\" did not answer isready";
+    return "\"" + setup.command + "\" did not answer isready";
   return "";
 }
 
