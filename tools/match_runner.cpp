@@ -450,7 +450,7 @@ std::string RunMatch(const MatchSettings& settings, MatchSummary& summary) {
       ++summary.wins[white];
     } else if (game.result == "0-1") {
       ++summary.wins[1 - white];
-    } else {
+    } else if (game.result == "1/2-1/2") {
       ++summary.draws;
     }
     summary.games.push_back(game);
