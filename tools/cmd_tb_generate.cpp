@@ -6,15 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "egtb/catalogue.h"
+#include "egtb/index_tables.h"
 #include "egtb/indexing.h"
 #include "tools/tb_commands.h"
 #include "tools/tb_compressor.h"
@@ -35,8 +38,11 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+std::mutex ProgressLock;
+
 // Redraws one line on a terminal: the table and a bar of its progress.
 void DrawProgress(const std::string& name, double fraction) {
+  std::lock_guard<std::mutex> held(ProgressLock);
   constexpr int Width = 40;
   int filled = static_cast<int>(fraction * Width + 0.5);
   if (filled > Width) filled = Width;
@@ -47,6 +53,7 @@ void DrawProgress(const std::string& name, double fraction) {
 }
 
 void PrintSummary(const TbGenTable& t, bool terminal) {
+  std::lock_guard<std::mutex> held(ProgressLock);
   if (terminal) std::printf("\r%*s\r", 60, "");
   std::printf("%s: %llu positions, %llu wins, %llu draws, %llu losses, longest mate %d, %.2f s\n",
               t.name.c_str(), static_cast<unsigned long long>(t.positions),
@@ -98,38 +105,58 @@ int TbGenerateCommand(int argc, char** argv) {
   TbGenContext ctx;
   ctx.threads = threads;
   if (terminal) ctx.progress = DrawProgress;
-  std::set<std::string> named(names.begin(), names.end()), done;
-  for (const std::string& name : names) {
-    if (!TbGenerate(ctx, name)) {
-      std::fprintf(stderr, "korvane tb generate: cannot generate %s\n", name.c_str());
-      return 1;
+  bool failed = false;
+  ctx.finished = [&](const TbGenTable& table) {
+    PrintSummary(table, terminal);
+    if (table.overflow) {
+      std::fprintf(stderr, "korvane tb generate: %s has distances beyond %d plies\n",
+                   table.name.c_str(), TbGenMaxPlies);
+      failed = true;
     }
-    // Write what this step generated, dependencies first.
-    for (const std::string& tableName : ctx.order) {
-      if (!done.insert(tableName).second) continue;
-      const TbGenTable* table = ctx.tables[tableName].get();
-      PrintSummary(*table, terminal);
-      if (table->overflow) {
-        std::fprintf(stderr, "korvane tb generate: %s has distances beyond %d plies\n",
-                     tableName.c_str(), TbGenMaxPlies);
-        return 1;
-      }
-      bool missing =
-          !Exists(TbGenHalfPath(out, tableName, 0)) || !Exists(TbGenHalfPath(out, tableName, 1));
-      if (!named.count(tableName) && !missing) continue;
+  };
+  // Which tables to write: the named ones, and the others only when a half
+  // is missing from the directory.
+  std::set<std::string> named(names.begin(), names.end());
+  if (!TbGenerateAll(ctx, names)) {
+    std::fprintf(stderr, "korvane tb generate: cannot generate the tables\n");
+    return 1;
+  }
+  if (failed) return 1;
+  std::vector<std::string> writes;
+  for (const std::string& name : ctx.order) {
+    bool missing = !Exists(TbGenHalfPath(out, name, 0)) || !Exists(TbGenHalfPath(out, name, 1));
+    if (named.count(name) || missing) writes.push_back(name);
+  }
+  // Tables are written side by side; the index tables are built first, once.
+  if (!TbBuildIndexTables()) {
+    std::fprintf(stderr, "korvane tb generate: cannot build the index tables\n");
+    return 1;
+  }
+  std::atomic<size_t> next{0};
+  std::mutex errorLock;
+  std::string firstError;
+  auto writer = [&] {
+    for (size_t k; (k = next++) < writes.size();) {
+      const TbGenTable& table = *ctx.tables[writes[k]];
       std::string error;
-      if (!TbGenWriteTable(*table, out, threads, error)) {
-        std::fprintf(stderr, "korvane tb generate: %s\n", error.c_str());
-        return 1;
+      bool ok = TbGenWriteTable(table, out, 1, error);
+      for (int s = 0; s < 2 && ok && compress; s++) {
+        std::string half = TbGenHalfPath(out, table.name, s);
+        ok = CompressTableFile(half, half + ".emd", error);
       }
-      for (int s = 0; s < 2 && compress; s++) {
-        std::string half = TbGenHalfPath(out, tableName, s);
-        if (!CompressTableFile(half, half + ".emd", error)) {
-          std::fprintf(stderr, "korvane tb generate: %s\n", error.c_str());
-          return 1;
-        }
+      if (!ok) {
+        std::lock_guard<std::mutex> held(errorLock);
+        if (firstError.empty()) firstError = error;
       }
     }
+  };
+  std::vector<std::thread> pool;
+  for (int w = 1; w < threads; w++) pool.emplace_back(writer);
+  writer();
+  for (std::thread& th : pool) th.join();
+  if (!firstError.empty()) {
+    std::fprintf(stderr, "korvane tb generate: %s\n", firstError.c_str());
+    return 1;
   }
   return 0;
 }

@@ -130,19 +130,24 @@ uint32_t Canonical(const TbGenTable& t, int8_t* sq, int* applied) {
       // The king lands on the diagonal either way: the image with the smaller
       // squares, slot by slot (equal men sorted first), wins.
       int other = g.kingSymmetries[sq[0]][1];
-      int8_t a[TbGenMaxMen], b[TbGenMaxMen];
-      for (int i = 0; i < t.men; i++) {
-        a[i] = g.symmetry[chosen][sq[i]];
-        b[i] = g.symmetry[other][sq[i]];
-      }
-      if (t.runs) {
-        SortRuns(t, a);
-        SortRuns(t, b);
-      }
-      for (int i = 1; i < t.men; i++) {
-        if (a[i] != b[i]) {
-          if (b[i] < a[i]) chosen = other;
-          break;
+      int kingA = g.symmetry[chosen][sq[1]], kingB = g.symmetry[other][sq[1]];
+      if (kingA != kingB) {
+        if (kingB < kingA) chosen = other;
+      } else {
+        int8_t a[TbGenMaxMen], b[TbGenMaxMen];
+        for (int i = 0; i < t.men; i++) {
+          a[i] = g.symmetry[chosen][sq[i]];
+          b[i] = g.symmetry[other][sq[i]];
+        }
+        if (t.runs) {
+          SortRuns(t, a);
+          SortRuns(t, b);
+        }
+        for (int i = 2; i < t.men; i++) {
+          if (a[i] != b[i]) {
+            if (b[i] < a[i]) chosen = other;
+            break;
+          }
         }
       }
     }
@@ -165,9 +170,10 @@ int Placeable(const TbGenTable& t, const int8_t* sq) {
   return 1;
 }
 
-int Attacked(const TbGenTable& t, const int8_t* sq, int target, int byOwner) {
+namespace {
+
+int AttackedWith(const TbGenTable& t, const int8_t* sq, int target, int byOwner, Bits occ) {
   const Geometry& g = Geo();
-  Bits occ = Occupancy(t, sq, -1);
   for (int i = 0; i < t.men; i++) {
     int x = sq[i];
     if (x < 0 || t.owners[i] != byOwner) continue;
@@ -190,6 +196,12 @@ int Attacked(const TbGenTable& t, const int8_t* sq, int target, int byOwner) {
     }
   }
   return 0;
+}
+
+} // namespace
+
+int Attacked(const TbGenTable& t, const int8_t* sq, int target, int byOwner) {
+  return AttackedWith(t, sq, target, byOwner, Occupancy(t, sq, -1));
 }
 
 int InCheck(const TbGenTable& t, const int8_t* sq, int owner) {
@@ -216,7 +228,13 @@ int GenerateChildren(const TbGenTable& t, const int8_t* sq, int mover, int epSqu
     c.promoKind = static_cast<int8_t>(promoKind);
     c.epSquare = static_cast<int8_t>(epCreated);
     int test = checked || slot == mover || epSquare >= 0 || g.line[sq[slot]][king];
-    if (!test || !Attacked(t, c.squares, c.squares[mover], mover ^ 1)) n++;
+    if (!test) {
+      n++;
+      return;
+    }
+    Bits occ = (all & ~Bit(sq[slot])) | Bit(to);
+    if (captured >= 0) occ &= ~Bit(sq[captured]) | Bit(to);
+    if (!AttackedWith(t, c.squares, c.squares[mover], mover ^ 1, occ)) n++;
   };
   auto addPawn = [&](int slot, int to, int captured) {
     if (to >= 56 || to < 8) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "board/position.h"
@@ -108,7 +110,8 @@ int ParseName(const std::string& name, TbGenTable& t) {
 
 // The smaller table after a capture of slot `captured` and/or the promotion of
 // slot `promoted` to `kind`, with the slots mapped.
-TbGenExit MakeExit(TbGenContext& ctx, const TbGenTable& t, int captured, int promoted, int kind) {
+TbGenExit MakeExit(const std::map<std::string, const TbGenTable*>& done, const TbGenTable& t,
+                   int captured, int promoted, int kind) {
   TbGenExit exit;
   std::string men[2];
   int kinds[TbGenMaxMen];
@@ -121,8 +124,8 @@ TbGenExit MakeExit(TbGenContext& ctx, const TbGenTable& t, int captured, int pro
     exit.kingsOnly = true;
     return exit;
   }
-  auto found = ctx.tables.find(name);
-  if (found == ctx.tables.end()) return exit;
+  auto found = done.find(name);
+  if (found == done.end()) return exit;
   const TbGenTable& sub = *found->second;
   exit.table = &sub;
   exit.swapped = name.substr(1, name.find('k', 1) - 1) != SortMen(men[0]);
@@ -141,13 +144,13 @@ TbGenExit MakeExit(TbGenContext& ctx, const TbGenTable& t, int captured, int pro
 }
 
 template <class Body> void ParallelFor(int threads, uint32_t count, Body body) {
-  if (threads <= 1 || count < 65536) {
+  constexpr uint32_t Chunk = 1 << 12;
+  if (threads <= 1 || count < 2 * Chunk) {
     body(0, 0u, count);
     return;
   }
   std::vector<std::thread> pool;
   std::atomic<uint32_t> nextChunk{0};
-  constexpr uint32_t Chunk = 1 << 16;
   for (int w = 0; w < threads; w++) {
     pool.emplace_back([&, w] {
       for (;;) {
@@ -158,6 +161,18 @@ template <class Body> void ParallelFor(int threads, uint32_t count, Body body) {
     });
   }
   for (auto& th : pool) th.join();
+}
+
+// Whether two moves from (or two un-moves to) a position of a pawnless table
+// can reach one canonical position. They would have to be images of each
+// other under a symmetry that fixes a king which stays put: with the first
+// king in the triangle, that takes the first king on the long diagonal, or
+// next to it while the second king stands on it. With pawns never: the file
+// mirror fixes no square.
+bool MayRepeat(const TbGenTable& t, const int8_t* sq) {
+  if (t.pawns) return false;
+  int a = FileOf(sq[0]) - RankOf(sq[0]);
+  return a == 0 || ((a == 1 || a == -1) && FileOf(sq[1]) == RankOf(sq[1]));
 }
 
 // Drops the entries of ids that repeat another one. Two moves can only reach
@@ -193,7 +208,7 @@ struct WorkerLists {
 };
 
 struct Solver {
-  TbGenContext& ctx;
+  const TbGenContext& ctx;
   TbGenTable& t;
   std::vector<uint8_t> remaining[2]; // distinct same-table successors not yet lost for us
   std::vector<uint16_t> exitInfo[2];
@@ -203,7 +218,9 @@ struct Solver {
   uint64_t legal = 0, resolved = 0;
   bool overflow = false;
 
-  int Workers() const { return std::max(1, ctx.threads); }
+  int threads;
+
+  int Workers() const { return std::max(1, threads); }
 
   void MarkLegal();
   void MakeEpNodes();
@@ -219,7 +236,7 @@ void Solver::MarkLegal() {
   t.level[0].assign(t.normalCount, TbGenBroken);
   t.level[1].assign(t.normalCount, TbGenBroken);
   std::vector<uint64_t> counts(Workers(), 0);
-  ParallelFor(ctx.threads, t.normalCount, [&](int w, uint32_t begin, uint32_t end) {
+  ParallelFor(threads, t.normalCount, [&](int w, uint32_t begin, uint32_t end) {
     int8_t sq[TbGenMaxMen] = {}, canon[TbGenMaxMen] = {};
     for (uint32_t id = begin; id < end; id++) {
       Decode(t, id, sq);
@@ -276,7 +293,7 @@ void Solver::CountMoves() {
     pending[s].assign(TbGenMaxPlies + 2, {});
   }
   std::atomic<uint32_t> done{0};
-  ParallelFor(ctx.threads, t.normalCount, [&](int w, uint32_t begin, uint32_t end) {
+  ParallelFor(threads, t.normalCount, [&](int w, uint32_t begin, uint32_t end) {
     WorkerLists& out = workers[w];
     int8_t sq[TbGenMaxMen] = {};
     TbGenChild children[TbGenMaxChildren];
@@ -287,6 +304,7 @@ void Solver::CountMoves() {
         if (t.level[s][id] != 0) continue;
         Decode(t, id, sq);
         int n = GenerateChildren(t, sq, s, -1, children);
+        bool repeats = MayRepeat(t, sq);
         int distinct = 0;
         uint16_t info = ExitNone;
         for (int k = 0; k < n; k++) {
@@ -296,16 +314,17 @@ void Solver::CountMoves() {
             info = FoldExit(info, ExitLevel(exit, c.squares, s ^ 1));
             continue;
           }
-          int applied;
-          uint32_t child = Canonical(t, c.squares, &applied);
-          if (c.epSquare >= 0) {
-            int e = applied ? c.epSquare ^ 7 : c.epSquare;
-            child = t.epIds[s ^ 1].at(uint64_t{child} * 64 + static_cast<uint64_t>(e));
+          // Unless two moves may reach one canonical position, the moves
+          // need only be counted.
+          if (!repeats) {
+            distinct++;
+            continue;
           }
-          turned[distinct] = static_cast<uint8_t>(applied != 0);
-          successors[distinct++] = child;
+          int applied;
+          successors[distinct] = Canonical(t, c.squares, &applied);
+          turned[distinct++] = static_cast<uint8_t>(applied != 0);
         }
-        if (!t.pawns) distinct = DropRepeats(successors, turned, distinct);
+        if (repeats) distinct = DropRepeats(successors, turned, distinct);
         if (n == 0) {
           if (InCheck(t, sq, s)) {
             t.level[s][id] = 1; // mated now
@@ -403,7 +422,7 @@ void Solver::Propagate(int s, uint32_t id, int plies, WorkerLists& out) {
     ids[k] = Canonical(t, preds + k * TbGenMaxMen, &applied);
     turned[k] = static_cast<uint8_t>(applied != 0);
   }
-  if (!t.pawns) n = DropRepeats(ids, turned, n);
+  if (MayRepeat(t, sq)) n = DropRepeats(ids, turned, n);
   for (int k = 0; k < n; k++) Update(u, ids[k], plies, out);
   if (!t.pawnsBothSides) return;
   // The same position with en-passant rights has every move of this one and
@@ -472,7 +491,7 @@ void Solver::Run() {
     }
     for (int s = 0; s < 2; s++) {
       const std::vector<uint32_t>& list = current[s];
-      ParallelFor(ctx.threads, static_cast<uint32_t>(list.size()),
+      ParallelFor(threads, static_cast<uint32_t>(list.size()),
                   [&](int w, uint32_t begin, uint32_t end) {
                     for (uint32_t k = begin; k < end; k++) Propagate(s, list[k], plies, workers[w]);
                   });
@@ -544,14 +563,14 @@ std::vector<std::string> TbGenDependencies(const std::string& name) {
   return out;
 }
 
-const TbGenTable* TbGenerate(TbGenContext& ctx, const std::string& name) {
-  auto found = ctx.tables.find(name);
-  if (found != ctx.tables.end()) return found->second.get();
+namespace {
+
+// Solves one table whose smaller tables are all in `done`.
+std::unique_ptr<TbGenTable> BuildTable(const std::string& name,
+                                       const std::map<std::string, const TbGenTable*>& done,
+                                       int threads, const TbGenContext& ctx) {
   auto table = std::make_unique<TbGenTable>();
-  if (!ParseName(name, *table)) return nullptr;
-  for (const std::string& dep : TbGenDependencies(name)) {
-    if (!TbGenerate(ctx, dep)) return nullptr;
-  }
+  ParseName(name, *table);
   auto start = std::chrono::steady_clock::now();
   TbGenTable& t = *table;
   for (int c = 0; c <= t.men; c++) {
@@ -563,11 +582,11 @@ const TbGenTable* TbGenerate(TbGenContext& ctx, const std::string& name) {
         if (promoted < 0 && kind != 0) continue;
         if (captured < 0 && promoted < 0) continue;
         if (captured >= 0 && captured == promoted) continue;
-        t.exits[c][p][kind] = MakeExit(ctx, t, captured, promoted, kind);
+        t.exits[c][p][kind] = MakeExit(done, t, captured, promoted, kind);
       }
     }
   }
-  Solver solver{ctx, t, {}, {}, {}, {}, {}, 0, 0, false};
+  Solver solver{ctx, t, {}, {}, {}, {}, {}, 0, 0, false, threads};
   solver.Run();
   t.overflow = solver.overflow;
   for (int s = 0; s < 2; s++) {
@@ -587,10 +606,85 @@ const TbGenTable* TbGenerate(TbGenContext& ctx, const std::string& name) {
   }
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (ctx.progress) ctx.progress(t.name, 1.0);
-  const TbGenTable* result = table.get();
-  ctx.tables[name] = std::move(table);
-  ctx.order.push_back(name);
-  return result;
+  return table;
+}
+
+// The tables `name` needs that ctx lacks, smaller ones first, then itself.
+bool Closure(const TbGenContext& ctx, const std::string& name, std::vector<std::string>& out) {
+  if (ctx.tables.count(name) || std::find(out.begin(), out.end(), name) != out.end()) return true;
+  if (!TbGenValidName(name)) return false;
+  for (const std::string& dep : TbGenDependencies(name)) {
+    if (!Closure(ctx, dep, out)) return false;
+  }
+  out.push_back(name);
+  return true;
+}
+
+} // namespace
+
+bool TbGenerateAll(TbGenContext& ctx, const std::vector<std::string>& names) {
+  std::vector<std::string> todo;
+  for (const std::string& name : names) {
+    if (!Closure(ctx, name, todo)) return false;
+  }
+  std::map<std::string, const TbGenTable*> done;
+  for (const auto& [name, table] : ctx.tables) done[name] = table.get();
+  int workers = std::max(1, std::min<int>(ctx.threads, static_cast<int>(todo.size())));
+  // Tables whose smaller tables are ready run side by side, each on an equal
+  // share of the threads; the tables' own steps run in parallel within it.
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<bool> started(todo.size(), false);
+  int running = 0;
+  auto ready = [&](size_t k) {
+    for (const std::string& dep : TbGenDependencies(todo[k])) {
+      if (!done.count(dep)) return false;
+    }
+    return true;
+  };
+  auto work = [&] {
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      size_t next = todo.size();
+      bool left = false;
+      for (size_t k = 0; k < todo.size(); k++) {
+        if (started[k]) continue;
+        left = true;
+        if (ready(k)) {
+          next = k;
+          break;
+        }
+      }
+      if (!left) return;
+      if (next == todo.size()) {
+        changed.wait(held);
+        continue;
+      }
+      started[next] = true;
+      running++;
+      int share = std::max(1, ctx.threads / std::max(1, std::min(running, workers)));
+      std::map<std::string, const TbGenTable*> inputs = done;
+      held.unlock();
+      std::unique_ptr<TbGenTable> table = BuildTable(todo[next], inputs, share, ctx);
+      held.lock();
+      running--;
+      done[todo[next]] = table.get();
+      if (ctx.finished) ctx.finished(*table);
+      ctx.order.push_back(todo[next]);
+      ctx.tables[todo[next]] = std::move(table);
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int w = 1; w < workers; w++) pool.emplace_back(work);
+  work();
+  for (std::thread& th : pool) th.join();
+  return true;
+}
+
+const TbGenTable* TbGenerate(TbGenContext& ctx, const std::string& name) {
+  if (!TbGenerateAll(ctx, {name})) return nullptr;
+  return ctx.tables[name].get();
 }
 
 uint8_t TbGenLevel(const TbGenTable& t, const TbGenPosition& pos) {

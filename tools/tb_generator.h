@@ -69,8 +69,11 @@ struct TbGenContext {
   std::map<std::string, std::unique_ptr<TbGenTable>> tables;
   std::vector<std::string> order; // names in the order they were generated
   int threads = 1;
-  // Called with (table name, fraction done) while a table is generated.
+  // Called with (table name, fraction done) while a table is generated, from
+  // the generating threads: tables generated side by side call it at once.
   std::function<void(const std::string&, double)> progress;
+  // Called once per table as it is done, one call at a time.
+  std::function<void(const TbGenTable&)> finished;
 };
 
 // The catalogue's name for a material given as each side's men ("qr", "p", ""),
@@ -83,6 +86,9 @@ std::vector<std::string> TbGenDependencies(const std::string& name);
 
 // Generates `name` (and whatever it needs that ctx lacks); null for a bad name.
 const TbGenTable* TbGenerate(TbGenContext& ctx, const std::string& name);
+// The same for several tables at once, tables that do not wait on each other
+// side by side; false (generating nothing) when a name is bad.
+bool TbGenerateAll(TbGenContext& ctx, const std::vector<std::string>& names);
 
 // A position of a table: squares by slot (see TbGenTable), side to move s
 // (0: the first side), en-passant square or -1. The first side moves up the
