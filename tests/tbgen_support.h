@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <random>
 #include <string>
@@ -30,12 +32,24 @@ inline void TbGenTestInitBoard() {
   (void)done;
 }
 
+// The directories the tests of this process wrote, removed when it ends.
+struct TbGenTestDirectories {
+  std::vector<std::string> paths;
+  ~TbGenTestDirectories() {
+    for (const std::string& path : paths) std::filesystem::remove_all(path);
+  }
+};
+
 // Generates `names` with what they need and writes every table into
-// <build>/tbgen-tables/<tag>, fresh for each test process.
+// <build>/tbgen-tables/<tag>-<process id>: tests run side by side each have
+// their own.
 inline std::string TbGenTestWrite(TbGenContext& ctx, const std::vector<std::string>& names,
                                   const std::string& tag) {
-  std::string dir = std::string(KORVANE_BUILD_DIR) + "/tbgen-tables/" + tag;
+  static TbGenTestDirectories written;
+  std::string dir =
+      std::string(KORVANE_BUILD_DIR) + "/tbgen-tables/" + tag + "-" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
+  written.paths.push_back(dir);
   std::filesystem::create_directories(dir);
   ctx.threads = 4;
   for (const std::string& name : names) EXPECT_NE(TbGenerate(ctx, name), nullptr) << name;
