@@ -13,8 +13,6 @@
 
 namespace {
 
-const std::string Korvane = std::string(KORVANE_BUILD_DIR) + "/korvane";
-
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::vector<uint8_t> bytes;
   FILE* f = std::fopen(path.c_str(), "rb");

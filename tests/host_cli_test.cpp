@@ -15,15 +15,6 @@
 namespace {
 
 constexpr const char* StockfishPath = "/usr/games/stockfish";
-const std::string Korvane = std::string(KORVANE_BUILD_DIR) + "/korvane";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // "move: count" lines into a map.
 std::map<std::string, long long> MoveCounts(const std::vector<std::string>& lines) {
   std::map<std::string, long long> counts;

@@ -11,15 +11,6 @@
 
 namespace {
 
-const std::string Korvane = std::string(KORVANE_BUILD_DIR) + "/korvane";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST(SearchCli, ThinkPrintsEachVariationAndTheBestMove) {
   struct {
     const char* arguments;

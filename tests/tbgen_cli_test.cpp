@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string Korvane() {
-  return std::string(KORVANE_BUILD_DIR) + "/korvane";
-}
-
 std::string FreshDirectory(const std::string& tag) {
   std::string dir = std::string(KORVANE_BUILD_DIR) + "/tbgen-cli/" + tag;
   std::filesystem::remove_all(dir);
@@ -39,7 +35,7 @@ int ProbeByte(const std::string& dir, const char* fen) {
 TEST(TbGenCli, WritesTheTableAndWhatItNeedsPlainAndCompressed) {
   std::string dir = FreshDirectory("kqkr");
   CommandResult r =
-      RunCommand(Korvane() + " tb generate kqkr --out " + dir + " --compress --threads 2");
+      RunCommand(Korvane + " tb generate kqkr --out " + dir + " --compress --threads 2");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("krk: 50015 positions, 21959 wins, 2796 draws, 25260 losses, longest "
                           "mate 16,"),
@@ -71,7 +67,7 @@ TEST(TbGenCli, WritesTheTableAndWhatItNeedsPlainAndCompressed) {
 TEST(TbGenCli, RefusesBadArguments) {
   for (const char* args : {"", "kkq", "kqkq --men 5", "--men 6", "krk --out /nonexistent/tbgen",
                            "krk --threads 0", "krk --bogus"}) {
-    CommandResult r = RunCommand(Korvane() + " tb generate " + args + " 2>&1");
+    CommandResult r = RunCommand(Korvane + " tb generate " + args + " 2>&1");
     EXPECT_EQ(r.status, 2) << args << ": " << r.output;
   }
 }

@@ -3,6 +3,16 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <sstream>
+
+const std::string Korvane = std::string(KORVANE_BUILD_DIR) + "/korvane";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct CommandResult {
   int status;         // exit status, or -1 when the command did not exit normally
@@ -13,3 +14,9 @@ CommandResult RunCommand(const std::string& command);
 
 // `text` in single quotes for the shell.
 std::string ShellQuote(const std::string& text);
+
+// The command-line host of this build.
+extern const std::string Korvane;
+
+// `text` split at its newlines.
+std::vector<std::string> Lines(const std::string& text);
