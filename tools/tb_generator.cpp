@@ -489,6 +489,10 @@ void Solver::Run() {
       }
       std::vector<uint32_t>().swap(pending[s][plies]);
     }
+    if (plies == TbGenMaxPlies && (!current[0].empty() || !current[1].empty())) {
+      overflow = true;  // their predecessors would lie beyond the level byte
+      break;
+    }
     for (int s = 0; s < 2; s++) {
       const std::vector<uint32_t>& list = current[s];
       ParallelFor(threads, static_cast<uint32_t>(list.size()),
