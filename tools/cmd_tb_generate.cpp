@@ -43,12 +43,17 @@ std::mutex ProgressLock;
 // Redraws one line on a terminal: the table and a bar of its progress.
 void DrawProgress(const std::string& name, double fraction) {
   std::lock_guard<std::mutex> held(ProgressLock);
+  static std::string lastName;
+  static int lastPercent = -1;
+  int percent = static_cast<int>(fraction * 100 + 0.5);
+  if (name == lastName && percent == lastPercent) return;
+  lastName = name;
+  lastPercent = percent;
   constexpr int Width = 40;
   int filled = static_cast<int>(fraction * Width + 0.5);
   if (filled > Width) filled = Width;
   std::printf("\r%-6s [%.*s%*s] %3d%%", name.c_str(), filled,
-              "########################################", Width - filled, "",
-              static_cast<int>(fraction * 100 + 0.5));
+              "########################################", Width - filled, "", percent);
   std::fflush(stdout);
 }
 
