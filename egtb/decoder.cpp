@@ -129,41 +129,41 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
   // 13 + 17 bits, so one refill serves several symbols; longer codes refill
   // again before walking the tree.
   constexpr int kPrimaryNeed = TbMainPrimaryBits + 17;
-  uint32_t o = 0;
-  while (o < outSize) {
-    if (bits < kPrimaryNeed) refill();
-    int e = table[window >> (64 - TbMainPrimaryBits)];
-    int symbol;
+  auto decodeSymbol = [&](int e) {
     if (e >= 0) {
       const int length = e & 31;
       window <<= length;
       bits -= length;
-      symbol = e >> 5;
-    } else {
-      window <<= TbMainPrimaryBits;
-      bits -= TbMainPrimaryBits;
-      refill();
-      do {
-        e = table[-e + int(window >> 63)];
-        window <<= 1;
-        --bits;
-      } while (e < 0);
-      symbol = e;
+      return e >> 5;
     }
+    window <<= TbMainPrimaryBits;
+    bits -= TbMainPrimaryBits;
+    refill();
+    do {
+      e = table[-e + int(window >> 63)];
+      window <<= 1;
+      --bits;
+    } while (e < 0);
+    return e;
+  };
 
-    // Literals and short back-references over 8 bytes or more, the bulk of
-    // every table, share one path: 16 bytes moved, the position advanced
-    // by the length. A literal's bytes come from kLiteralBytes.
+  uint32_t o = 0;
+  // Writes what `symbol` stands for; false for a reference reaching back
+  // before the block.
+  auto emitSymbol = [&](int symbol) {
+    // Literals and short back-references over 8 bytes or more share one
+    // path: 16 bytes moved, the position advanced by the length. A
+    // literal's bytes come from kLiteralBytes.
     const uint32_t distance = index->groupDistance[symbol / TbLengthCodes];
     const int lengthCode = symbol & (TbLengthCodes - 1);
+    if (distance > o) return false;
     if (distance == 0 || (lengthCode < TbShortLengthCodes && distance >= 8)) {
-      if (distance > o) return TbErrReferenceRange;
       const uint8_t* src = distance ? out + (o - distance) : kLiteralBytes + symbol;
       const uint32_t length = distance ? uint32_t(lengthCode) + 1 : 1;
       std::memcpy(out + o, src, 8);
       std::memcpy(out + o + 8, src + 8, 8);
       o += std::min(length, outSize - o);
-      continue;
+      return true;
     }
     uint32_t length;
     if (lengthCode < TbShortLengthCodes) {
@@ -174,10 +174,46 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
       window <<= extraBits;
       bits -= extraBits;
     }
-    if (distance > o) return TbErrReferenceRange;
     if (length > outSize - o) length = outSize - o;
     CopyReference(out + o, distance, length);
     o += length;
+    return true;
+  };
+
+  // While 16 bytes of the block remain, the fast table decodes pairs of
+  // literals and short references without cutting them at the end.
+  const uint32_t* fast = index->fastTable;
+  while (outSize - o >= 16) {
+    if (bits < kPrimaryNeed) refill();
+    const uint32_t f = fast[window >> (64 - TbMainPrimaryBits)];
+    const int consumed = int(f & 31);
+    const uint32_t written = (f >> 5) & 31;
+    if (f & TbFastLiterals) {
+      out[o] = uint8_t(f >> 16);
+      out[o + 1] = uint8_t(f >> 24);
+      window <<= consumed;
+      bits -= consumed;
+      o += written;
+    } else if (f & TbFastReference) {
+      const uint32_t distance = f >> 16;
+      if (distance > o) return TbErrReferenceRange;
+      window <<= consumed;
+      bits -= consumed;
+      if (distance >= 8) {
+        std::memcpy(out + o, out + o - distance, 8);
+        std::memcpy(out + o + 8, out + o - distance + 8, 8);
+      } else {
+        CopyReference(out + o, distance, written);
+      }
+      o += written;
+    } else if (!emitSymbol(decodeSymbol(int16_t(f >> 16)))) {
+      return TbErrReferenceRange;
+    }
+  }
+  while (o < outSize) {
+    if (bits < kPrimaryNeed) refill();
+    if (!emitSymbol(decodeSymbol(table[window >> (64 - TbMainPrimaryBits)])))
+      return TbErrReferenceRange;
   }
   if (uint64_t(pos) * 8 - uint64_t(bits) > uint64_t(inSize) * 8) return TbErrStreamExhausted;
   state->outputPos = o;

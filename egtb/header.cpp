@@ -17,6 +17,34 @@ long FileLength(FILE* file) {
   return end;
 }
 
+// Derives the fast table from the main code's primary table: a literal
+// whose code leaves room for a second literal's code in the same 13 bits
+// takes both, as codes are prefixes and the bits after the first code pick
+// the second entry whatever the bits beyond them are.
+void BuildFastTable(TbBlockIndex* index) {
+  constexpr uint32_t mask = (1u << TbMainPrimaryBits) - 1;
+  for (uint32_t i = 0; i <= mask; ++i) {
+    const int e = index->mainTable[i];
+    const int symbol = e >> 5;
+    const uint32_t length = uint32_t(e & 31);
+    uint32_t entry = uint32_t(uint16_t(e)) << 16;
+    if (e >= 0 && symbol < TbLiteralSymbols) {
+      entry = TbFastLiterals | 1u << 5 | length | uint32_t(symbol) << 16;
+      const int next = index->mainTable[(i << length) & mask];
+      const uint32_t nextLength = uint32_t(next & 31);
+      if (next >= 0 && (next >> 5) < TbLiteralSymbols && length + nextLength <= TbMainPrimaryBits)
+        entry = TbFastLiterals | 2u << 5 | (length + nextLength) | uint32_t(symbol) << 16 |
+                uint32_t(next >> 5) << 24;
+    } else if (e >= 0) {
+      const uint32_t distance = index->groupDistance[symbol / TbLengthCodes];
+      const int lengthCode = symbol & (TbLengthCodes - 1);
+      if (lengthCode < TbShortLengthCodes && distance <= UINT16_MAX)
+        entry = TbFastReference | uint32_t(lengthCode + 1) << 5 | length | distance << 16;
+    }
+    index->fastTable[i] = entry;
+  }
+}
+
 int ReadSection(FILE* file, const uint8_t* fixed, uint32_t sectionSize, TbBlockIndex** result) {
   const int shift = fixed[70];
   const uint32_t count = TbReadBigEndian32(fixed + 72);
@@ -77,6 +105,8 @@ int ReadSection(FILE* file, const uint8_t* fixed, uint32_t sectionSize, TbBlockI
     error = TbErrCodeLengths;
   else if (!TbBuildDecodeTable(lengths, TbMainSymbols, TbMainPrimaryBits, index->mainTable))
     error = TbErrMainCode;
+  else
+    BuildFastTable(index);
   std::free(section);
   if (error != 0) {
     std::free(index);
