@@ -14,6 +14,10 @@ namespace {
 
 constexpr uint32_t kBoundTag = 0x6B627364; // set by TbDecoderInit, cleared when a block is done
 
+// Zero bytes kept behind the compressed block in the input buffer, so that
+// the bit window always loads 8 bytes inside the buffer.
+constexpr uint32_t kInputPadding = 8;
+
 // Byte i is i: the source of a literal on the shared copy path, with room
 // for the 16 bytes that path moves.
 constexpr auto kLiteralTable = [] {
@@ -51,7 +55,7 @@ int TbAllocDecoder(int blockSize, TbDecodeState** state) {
   *state = nullptr;
   if (blockSize <= 0 || blockSize > (1 << TbMaxBlockShift)) return TbErrBlockTooLarge;
   TbDecodeState* s = static_cast<TbDecodeState*>(std::calloc(1, sizeof(TbDecodeState)));
-  uint8_t* input = static_cast<uint8_t*>(std::malloc(size_t(blockSize)));
+  uint8_t* input = static_cast<uint8_t*>(std::malloc(size_t(blockSize) + kInputPadding));
   if (s == nullptr || input == nullptr) {
     std::free(s);
     std::free(input);
@@ -86,6 +90,7 @@ int TbLoadBlock(TbDecodeState* state, const TbBlockIndex* index, FILE* file, uin
   if (uncompressed > state->capacity || compressed > state->capacity) return TbErrBlockTooLarge;
   if (std::fseek(file, long(index->offsets[block]), SEEK_SET) != 0) return TbErrBlockSeek;
   if (std::fread(state->input, 1, compressed, file) != compressed) return TbErrBlockRead;
+  std::memset(state->input + compressed, 0, kInputPadding);
   state->loaded = index;
   state->block = block;
   state->uncompressedSize = uncompressed;
@@ -111,19 +116,15 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
   const int16_t* table = index->mainTable;
 
   // The window holds the next bits at its top; `pos` may run past the input,
-  // which then reads as zero bits and is caught once the block is done.
+  // which then reads as zero bits (the padding) and is caught once the block
+  // is done.
   uint64_t window = 0;
   int bits = 0;
   uint32_t pos = 0;
   auto refill = [&] {
-    if (pos + 8 <= inSize) {
-      window |= LoadBigEndian64(in + pos) >> bits;
-      pos += (63 - bits) >> 3;
-      bits |= 56;
-    } else {
-      for (; bits <= 56; bits += 8, ++pos)
-        window |= uint64_t(pos < inSize ? in[pos] : 0) << (56 - bits);
-    }
+    window |= LoadBigEndian64(in + std::min(pos, inSize)) >> bits;
+    pos += (63 - bits) >> 3;
+    bits |= 56;
   };
   // A code found in the primary table and its extra bits take at most
   // 13 + 17 bits, so one refill serves several symbols; longer codes refill
@@ -181,10 +182,11 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
   };
 
   // While 16 bytes of the block remain, the fast table decodes pairs of
-  // literals and short references without cutting them at the end.
+  // literals and short references without cutting them at the end. A fast
+  // entry takes at most 13 bits; the general path refills for its own need.
   const uint32_t* fast = index->fastTable;
   while (outSize - o >= 16) {
-    if (bits < kPrimaryNeed) refill();
+    if (bits < TbMainPrimaryBits) refill();
     const uint32_t f = fast[window >> (64 - TbMainPrimaryBits)];
     const int consumed = int(f & 31);
     const uint32_t written = (f >> 5) & 31;
@@ -206,8 +208,9 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
         CopyReference(out + o, distance, written);
       }
       o += written;
-    } else if (!emitSymbol(decodeSymbol(int16_t(f >> 16)))) {
-      return TbErrReferenceRange;
+    } else {
+      if (bits < kPrimaryNeed) refill();
+      if (!emitSymbol(decodeSymbol(int16_t(f >> 16)))) return TbErrReferenceRange;
     }
   }
   while (o < outSize) {
