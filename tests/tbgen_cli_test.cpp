@@ -1,6 +1,7 @@
 // `korvane tb generate`: halves of exactly the catalogue's sizes for the named
 // table and the tables its captures lead to, a summary line for each, the
-// compressed halves reading like the plain ones, and refusals of bad arguments.
+// compressed halves reading like the plain ones, smaller tables read back
+// from their files when whole, and refusals of bad arguments.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,6 +63,21 @@ TEST(TbGenCli, WritesTheTableAndWhatItNeedsPlainAndCompressed) {
   }
   EXPECT_EQ(ProbeByte(packed, mateInOne), 126);
   EXPECT_EQ(ProbeByte(packed, mated), -126);
+}
+
+TEST(TbGenCli, ReadsTheSmallerTablesItFindsAndRemakesBrokenOnes) {
+  std::string dir = FreshDirectory("reuse");
+  CommandResult first = RunCommand(Korvane + " tb generate kqkr --out " + dir);
+  ASSERT_EQ(first.status, 0) << first.output;
+  std::string summary = first.output.substr(first.output.find("kqkr: "));
+  summary = summary.substr(0, summary.find("longest"));
+  std::filesystem::resize_file(dir + "/krk.nbb", 1000);
+  CommandResult again = RunCommand(Korvane + " tb generate kqkr --out " + dir);
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(again.output.find("kqk: read from"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("krk: 50015 positions"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find(summary), std::string::npos) << again.output;
+  EXPECT_EQ(std::filesystem::file_size(dir + "/krk.nbb"), TbCatalogue[4].expectedSize[1]);
 }
 
 TEST(TbGenCli, RefusesBadArguments) {

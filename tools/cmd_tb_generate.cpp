@@ -1,8 +1,8 @@
 // `korvane tb generate <name>... | --men 3 | --men 4 [--out DIR] [--compress]
 // [--threads N]`: computes the named tables (or all tables of that many men)
 // by retrograde analysis and writes both halves of each. The smaller tables a
-// capture or promotion leads to are generated on the way and written too
-// when their files are missing.
+// capture or promotion leads to are read from DIR when their files are there
+// and whole, else generated on the way and written too.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,19 +118,24 @@ int TbGenerateCommand(int argc, char** argv) {
       failed = true;
     }
   };
-  // Which tables to write: the named ones, and the others only when a half
-  // is missing from the directory.
-  std::set<std::string> named(names.begin(), names.end());
+  // A table that is needed but not named is read from its files in the
+  // directory when they are there and whole.
+  ctx.load = [&](const std::string& name) {
+    std::unique_ptr<TbGenTable> table = TbGenReadTable(out, name);
+    if (table) {
+      std::lock_guard<std::mutex> held(ProgressLock);
+      std::printf("%s: read from %s\n", name.c_str(), TbGenHalfPath(out, name, 0).c_str());
+    }
+    return table;
+  };
   if (!TbGenerateAll(ctx, names)) {
     std::fprintf(stderr, "korvane tb generate: cannot generate the tables\n");
     return 1;
   }
   if (failed) return 1;
-  std::vector<std::string> writes;
-  for (const std::string& name : ctx.order) {
-    bool missing = !Exists(TbGenHalfPath(out, name, 0)) || !Exists(TbGenHalfPath(out, name, 1));
-    if (named.count(name) || missing) writes.push_back(name);
-  }
+  // Everything generated is written: the named tables and the smaller ones
+  // that could not be read.
+  const std::vector<std::string>& writes = ctx.order;
   // Tables are written side by side; the index tables are built first, once.
   if (!TbBuildIndexTables()) {
     std::fprintf(stderr, "korvane tb generate: cannot build the index tables\n");

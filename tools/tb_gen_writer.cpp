@@ -17,6 +17,34 @@ int TbGenTableNumber(const std::string& name) {
   return 0;
 }
 
+namespace {
+
+// The index of the image of pos under symmetry g in half s.
+uint32_t IndexOf(const TbGenTable& table, const TbDescriptor& d, int s, const TbGenPosition& pos,
+                 int g) {
+  TbSideRecord sides[2] = {};
+  int filled[2] = {1, 1};
+  for (int i = 0; i < table.men; i++) {
+    int owner = table.owners[i];
+    int slot = i < 2 ? 0 : filled[owner]++;
+    sides[owner].kinds[slot] = table.kinds[i];
+    sides[owner].squares[slot] = TbGenMapSquare(g, pos.squares[i]);
+  }
+  int ep = pos.epSquare < 0 ? TbNoEpSquare : TbGenMapSquare(g, pos.epSquare);
+  return d.indexFunctions[s](sides[0], sides[1], ep, 0);
+}
+
+// The level of a stored byte; TbGenBroken for no value or a distance beyond
+// the byte's range, which the level cannot hold exactly.
+uint8_t LevelOfByte(int8_t byte) {
+  if (byte == 0) return 0;
+  if (byte >= 1 && byte <= 126) return static_cast<uint8_t>(2 * (127 - byte));
+  if (byte >= -126 && byte <= -1) return static_cast<uint8_t>(2 * (byte + 126) + 1);
+  return TbGenBroken;
+}
+
+} // namespace
+
 std::vector<int8_t> TbGenHalfBytes(const TbGenTable& table, int s, TbGenHalfReport& report) {
   int number = TbGenTableNumber(table.name);
   if (number == 0 || !TbBuildIndexTables()) return {};
@@ -33,17 +61,7 @@ std::vector<int8_t> TbGenHalfBytes(const TbGenTable& table, int s, TbGenHalfRepo
   TbGenForEachPosition(table, s, [&](const TbGenPosition& pos, uint8_t level) {
     int8_t code = TbGenStoredByte(level);
     for (int image = 0; image < images; image++) {
-      int g = image * 4;
-      TbSideRecord sides[2] = {};
-      int filled[2] = {1, 1};
-      for (int i = 0; i < table.men; i++) {
-        int owner = table.owners[i];
-        int slot = i < 2 ? 0 : filled[owner]++;
-        sides[owner].kinds[slot] = table.kinds[i];
-        sides[owner].squares[slot] = TbGenMapSquare(g, pos.squares[i]);
-      }
-      int ep = pos.epSquare < 0 ? TbNoEpSquare : TbGenMapSquare(g, pos.epSquare);
-      uint32_t index = d.indexFunctions[s](sides[0], sides[1], ep, 0);
+      uint32_t index = IndexOf(table, d, s, pos, image * 4);
       if (index >= size) {
         report.outside++;
       } else if (bytes[index] == 127) {
@@ -103,4 +121,25 @@ bool TbGenWriteTable(const TbGenTable& table, const std::string& dir, int thread
     }
   }
   return true;
+}
+
+std::unique_ptr<TbGenTable> TbGenReadTable(const std::string& dir, const std::string& name) {
+  int number = TbGenTableNumber(name);
+  if (number == 0 || !TbGenValidName(name) || !TbBuildIndexTables()) return nullptr;
+  const TbDescriptor& d = TbCatalogue[number];
+  std::vector<int8_t> bytes[2];
+  for (int s = 0; s < 2; s++) {
+    std::FILE* file = std::fopen(TbGenHalfPath(dir, name, s).c_str(), "rb");
+    if (!file) return nullptr;
+    bytes[s].resize(d.expectedSize[s] + 1);
+    size_t got = std::fread(bytes[s].data(), 1, bytes[s].size(), file);
+    std::fclose(file);
+    if (got != d.expectedSize[s]) return nullptr;
+  }
+  // The generator's own enumeration of the material tells which positions
+  // there are; each takes its level from the byte its index points at.
+  return TbGenFromLevels(name, [&](const TbGenTable& table, const TbGenPosition& pos) {
+    uint32_t index = IndexOf(table, d, pos.side, pos, 0);
+    return index < d.expectedSize[pos.side] ? LevelOfByte(bytes[pos.side][index]) : TbGenBroken;
+  });
 }

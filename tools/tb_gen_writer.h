@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ std::vector<int8_t> TbGenHalfBytes(const TbGenTable& table, int s, TbGenHalfRepo
 // does not map cleanly or a file cannot be written.
 bool TbGenWriteTable(const TbGenTable& table, const std::string& dir, int threads,
                      std::string& error);
+
+// A table read back from both halves of its files in dir: null when a half
+// is missing, of the wrong size, or lacks the value of a legal position.
+std::unique_ptr<TbGenTable> TbGenReadTable(const std::string& dir, const std::string& name);
 
 // The file of half s of a table in dir ("" for the current directory).
 std::string TbGenHalfPath(const std::string& dir, const std::string& name, int s);

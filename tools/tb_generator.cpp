@@ -490,7 +490,7 @@ void Solver::Run() {
       std::vector<uint32_t>().swap(pending[s][plies]);
     }
     if (plies == TbGenMaxPlies && (!current[0].empty() || !current[1].empty())) {
-      overflow = true;  // their predecessors would lie beyond the level byte
+      overflow = true; // their predecessors would lie beyond the level byte
       break;
     }
     for (int s = 0; s < 2; s++) {
@@ -569,6 +569,24 @@ std::vector<std::string> TbGenDependencies(const std::string& name) {
 
 namespace {
 
+void Tally(TbGenTable& t) {
+  for (int s = 0; s < 2; s++) {
+    for (uint32_t id = 0; id < t.normalCount; id++) {
+      uint8_t level = t.level[s][id];
+      if (level == TbGenBroken) continue;
+      t.positions++;
+      if (level == 0) {
+        t.draws++;
+      } else if (level % 2 == 0) {
+        t.wins++;
+        t.longestMate = std::max(t.longestMate, level / 2);
+      } else {
+        t.losses++;
+      }
+    }
+  }
+}
+
 // Solves one table whose smaller tables are all in `done`.
 std::unique_ptr<TbGenTable> BuildTable(const std::string& name,
                                        const std::map<std::string, const TbGenTable*>& done,
@@ -593,32 +611,26 @@ std::unique_ptr<TbGenTable> BuildTable(const std::string& name,
   Solver solver{ctx, t, {}, {}, {}, {}, {}, 0, 0, false, threads};
   solver.Run();
   t.overflow = solver.overflow;
-  for (int s = 0; s < 2; s++) {
-    for (uint32_t id = 0; id < t.normalCount; id++) {
-      uint8_t level = t.level[s][id];
-      if (level == TbGenBroken) continue;
-      t.positions++;
-      if (level == 0) {
-        t.draws++;
-      } else if (level % 2 == 0) {
-        t.wins++;
-        t.longestMate = std::max(t.longestMate, level / 2);
-      } else {
-        t.losses++;
-      }
-    }
-  }
+  Tally(t);
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (ctx.progress) ctx.progress(t.name, 1.0);
   return table;
 }
 
-// The tables `name` needs that ctx lacks, smaller ones first, then itself.
-bool Closure(const TbGenContext& ctx, const std::string& name, std::vector<std::string>& out) {
+// The tables `name` needs that ctx lacks, smaller ones first, then itself;
+// tables not among `named` are first offered to ctx.load.
+bool Closure(TbGenContext& ctx, const std::string& name, const std::vector<std::string>& named,
+             std::vector<std::string>& out) {
   if (ctx.tables.count(name) || std::find(out.begin(), out.end(), name) != out.end()) return true;
   if (!TbGenValidName(name)) return false;
+  if (ctx.load && std::find(named.begin(), named.end(), name) == named.end()) {
+    if (std::unique_ptr<TbGenTable> table = ctx.load(name)) {
+      ctx.tables[name] = std::move(table);
+      return true;
+    }
+  }
   for (const std::string& dep : TbGenDependencies(name)) {
-    if (!Closure(ctx, dep, out)) return false;
+    if (!Closure(ctx, dep, named, out)) return false;
   }
   out.push_back(name);
   return true;
@@ -629,7 +641,10 @@ bool Closure(const TbGenContext& ctx, const std::string& name, std::vector<std::
 bool TbGenerateAll(TbGenContext& ctx, const std::vector<std::string>& names) {
   std::vector<std::string> todo;
   for (const std::string& name : names) {
-    if (!Closure(ctx, name, todo)) return false;
+    if (!TbGenValidName(name)) return false;
+  }
+  for (const std::string& name : names) {
+    if (!Closure(ctx, name, names, todo)) return false;
   }
   std::map<std::string, const TbGenTable*> done;
   for (const auto& [name, table] : ctx.tables) done[name] = table.get();
@@ -741,4 +756,34 @@ int TbGenSymmetryCount(const TbGenTable& t) {
 
 int TbGenMapSquare(int g, int square) {
   return Geo().symmetry[g][square];
+}
+
+std::unique_ptr<TbGenTable>
+TbGenFromLevels(const std::string& name,
+                const std::function<uint8_t(const TbGenTable&, const TbGenPosition&)>& levelOf) {
+  auto table = std::make_unique<TbGenTable>();
+  if (!ParseName(name, *table)) return nullptr;
+  TbGenContext ctx;
+  Solver solver{ctx, *table, {}, {}, {}, {}, {}, 0, 0, false, 1};
+  solver.workers.assign(1, {});
+  solver.MarkLegal();
+  solver.MakeEpNodes();
+  TbGenTable& t = *table;
+  int8_t sq[TbGenMaxMen] = {};
+  TbGenPosition pos{};
+  for (int s = 0; s < 2; s++) {
+    pos.side = s;
+    for (uint32_t id = 0; id < t.level[s].size(); id++) {
+      if (t.level[s][id] == TbGenBroken) continue;
+      bool ep = id >= t.normalCount;
+      Decode(t, ep ? t.epNodes[s][id - t.normalCount].parent : id, sq);
+      pos.epSquare = ep ? t.epNodes[s][id - t.normalCount].epSquare : -1;
+      for (int i = 0; i < t.men; i++) pos.squares[i] = sq[i];
+      uint8_t level = levelOf(t, pos);
+      if (level == TbGenBroken) return nullptr;
+      t.level[s][id] = level;
+    }
+  }
+  Tally(t);
+  return table;
 }

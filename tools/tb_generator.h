@@ -74,6 +74,9 @@ struct TbGenContext {
   std::function<void(const std::string&, double)> progress;
   // Called once per table as it is done, one call at a time.
   std::function<void(const TbGenTable&)> finished;
+  // When set, asked first for every table needed but not named: a table it
+  // returns is used as it stands (neither generated nor in `order`).
+  std::function<std::unique_ptr<TbGenTable>(const std::string&)> load;
 };
 
 // The catalogue's name for a material given as each side's men ("qr", "p", ""),
@@ -98,6 +101,13 @@ struct TbGenPosition {
   int side;
   int epSquare;
 };
+
+// A table whose levels come from elsewhere (files already written): levelOf
+// gives the level of every legal position; null when it gives TbGenBroken for
+// one of them or the name is bad.
+std::unique_ptr<TbGenTable>
+TbGenFromLevels(const std::string& name,
+                const std::function<uint8_t(const TbGenTable&, const TbGenPosition&)>& levelOf);
 
 // The level byte of pos, TbGenBroken when it is no legal position of the table.
 uint8_t TbGenLevel(const TbGenTable& table, const TbGenPosition& pos);
