@@ -40,6 +40,7 @@ constexpr int KillerScores[3] = {6000000, 4000000, 2000000};
 struct Ordering {
   Move killers[3];
   Move hashMove;
+  bool anyKiller; // no move word is 0, so empty slots never match
 };
 
 // Scores the move as it is written and, in check, keeps only evasions;
@@ -62,7 +63,9 @@ inline void AddMove(const Position& pos, int from, int to, MoveList& list, int f
     if (v >= a || StaticExchange(to, pos, s, from) >= 0) score = v - (a >> 3) + GoodCaptureScore;
   }
   if (score == 0) {
-    if (move == order.killers[0])
+    if (!order.anyKiller)
+      score = HistoryTable[from][to];
+    else if (move == order.killers[0])
       score = KillerScores[0];
     else if (move == order.killers[1])
       score = KillerScores[1];
@@ -174,7 +177,9 @@ void GenerateKingMoves(const Position& pos, MoveList& list, int sq, const Orderi
 void GenerateMoves(const Position& pos, MoveList& list) {
   list.count = 0;
   const Move* killers = KillerSlots[pos.sideToMove];
-  const Ordering order = {{killers[0], killers[1], killers[2]}, CurrentHashMove};
+  const Ordering order = {{killers[0], killers[1], killers[2]},
+                          CurrentHashMove,
+                          (killers[0] | killers[1] | killers[2]) != 0};
   const PieceList* lists = pos.pieceLists[pos.sideToMove];
   for (int i = 1; i <= lists[PAWN].count; ++i)
     GeneratePawnMoves(pos, list, lists[PAWN].squares[i], order);
