@@ -106,6 +106,52 @@ inline bool Attacked(int sq, const Position& pos, int side) {
   return false;
 }
 
+// The rarer parts of a move live out of line, so that the common path keeps
+// its values in registers.
+
+// The rook's part of castling, or false when the king may not castle that
+// way: a square between is occupied or the one the king passes is attacked.
+[[gnu::noinline]] bool MoveCastlingRook(Position& pos, int kingTo) {
+  const int s = pos.sideToMove;
+  for (const CastleRow& row : CastleRows) {
+    if (row.kingTo != kingTo) continue;
+    for (int i = 0; i < row.emptyCount; ++i)
+      if (pos.board[row.empty[i]].kind != EMPTY) return false;
+    if (Attacked(row.safe, pos, s ^ 1)) return false;
+    pos.board[row.rookTo] = pos.board[row.rookFrom];
+    pos.board[row.rookFrom] = EmptySquare;
+    pos.key ^= PieceKeys[row.rookCode][row.rookFrom] ^ PieceKeys[row.rookCode][row.rookTo];
+    pos.hasCastled[row.side] = 1;
+    Replace(pos.pieceLists[s][ROOK], row.rookFrom, row.rookTo);
+    break;
+  }
+  return true;
+}
+
+// Lifts the pawn taken en passant by the side to move's pawn now on `to`;
+// returns the change of the key.
+[[gnu::noinline]] HashKey RemoveEnPassantVictim(Position& pos, int to) {
+  const int o = pos.sideToMove ^ 1;
+  const int victimSquare = o == BLACK ? to - 8 : to + 8;
+  pos.board[victimSquare] = EmptySquare;
+  Remove(pos.pieceLists[o][PAWN], victimSquare);
+  pos.material += PieceValue[PAWN];
+  return PieceKeys[PieceCode(PAWN, o)][victimSquare];
+}
+
+// Turns the pawn on `to` into a man of kind p; returns the change of the key.
+[[gnu::noinline]] HashKey Promote(Position& pos, int to, int p) {
+  const int s = pos.sideToMove;
+  HashKey change = PieceKeys[Code(pos.board[to])][to];
+  pos.board[to].kind = static_cast<int8_t>(p);
+  Append(pos.pieceLists[s][p], to);
+  Remove(pos.pieceLists[s][PAWN], to);
+  pos.material += PieceValue[p] - PieceValue[PAWN];
+  change ^= PieceKeys[Code(pos.board[to])][to];
+  pos.pieceCount[s] += 1;
+  return change;
+}
+
 } // namespace
 
 int MakeMove(Position& pos, Move move) {
@@ -114,25 +160,13 @@ int MakeMove(Position& pos, Move move) {
   const int from = MoveFrom(move);
   const int to = MoveTo(move);
   const int flags = MoveFlags(move);
+  if (flags & MOVE_CASTLE) {
+    if (pos.inCheck || !MoveCastlingRook(pos, to)) return 0;
+  }
+
   // Kept in a local: the key tables and the record's key have the same type,
   // so updates in place would be reloaded and stored at every step.
   HashKey key = pos.key;
-
-  if (flags & MOVE_CASTLE) {
-    if (pos.inCheck) return 0;
-    for (const CastleRow& row : CastleRows) {
-      if (row.kingTo != to) continue;
-      for (int i = 0; i < row.emptyCount; ++i)
-        if (pos.board[row.empty[i]].kind != EMPTY) return 0;
-      if (Attacked(row.safe, pos, o)) return 0;
-      pos.board[row.rookTo] = pos.board[row.rookFrom];
-      pos.board[row.rookFrom] = EmptySquare;
-      key ^= PieceKeys[row.rookCode][row.rookFrom] ^ PieceKeys[row.rookCode][row.rookTo];
-      pos.hasCastled[row.side] = 1;
-      Replace(pos.pieceLists[s][ROOK], row.rookFrom, row.rookTo);
-      break;
-    }
-  }
 
   Replace(pos.pieceLists[s][pos.board[from].kind], from, to);
 
@@ -150,13 +184,7 @@ int MakeMove(Position& pos, Move move) {
   key ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
   pos.board[from] = EmptySquare;
 
-  if (flags & MOVE_EP) {
-    const int victimSquare = s == WHITE ? to - 8 : to + 8;
-    pos.board[victimSquare] = EmptySquare;
-    key ^= PieceKeys[PieceCode(PAWN, o)][victimSquare];
-    Remove(pos.pieceLists[o][PAWN], victimSquare);
-    pos.material += PieceValue[PAWN];
-  }
+  if (flags & MOVE_EP) key ^= RemoveEnPassantVictim(pos, to);
 
   // Legality: only king moves, en-passant captures and men leaving a line
   // through their own king can expose it. In check, generation has already
@@ -171,16 +199,7 @@ int MakeMove(Position& pos, Move move) {
     }
   }
 
-  if (flags & MOVE_PROMOTION) {
-    const int p = MovePromotion(move);
-    key ^= PieceKeys[Code(pos.board[to])][to];
-    pos.board[to].kind = static_cast<int8_t>(p);
-    Append(pos.pieceLists[s][p], to);
-    Remove(pos.pieceLists[s][PAWN], to);
-    pos.material += PieceValue[p] - PieceValue[PAWN];
-    key ^= PieceKeys[Code(pos.board[to])][to];
-    pos.pieceCount[s] += 1;
-  }
+  if (flags & MOVE_PROMOTION) key ^= Promote(pos, to, MovePromotion(move));
 
   pos.sideToMove = o;
   pos.material = -pos.material;
