@@ -11,6 +11,7 @@
 #include "egtb/decoder.h"
 #include "egtb/index_tables.h"
 #include "egtb/material_tree.h"
+#include "egtb/registration.h"
 
 // Links are slot numbers rather than pointers so that an entry stays within
 // its share of TbCacheSlotBytes on every platform; the data area of slot i is
@@ -208,17 +209,8 @@ int TbProbe(int t, int s, uint32_t index) {
 }
 
 int TbReleaseAll() {
-  for (int t = 1; t <= TbTableCount; ++t) {
-    TbDescriptor& d = TbCatalogue[t];
-    for (int s = 0; s < 2; ++s) {
-      std::free(d.buckets[s]);
-      std::free(d.path[s]);
-      TbFreeBlockIndex(d.blockIndex[s]);
-      d.buckets[s] = nullptr;
-      d.path[s] = nullptr;
-      d.blockIndex[s] = nullptr;
-    }
-  }
+  for (int t = 1; t <= TbTableCount; ++t)
+    for (int s = 0; s < 2; ++s) TbForgetHalf(t, s);
   TbFreeDecoder(TbDecoder);
   TbDecoder = nullptr;
   if (TbMaterialTreeBuilt()) TbFreeMaterialTree();

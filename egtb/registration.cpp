@@ -22,15 +22,6 @@ void Report(const char* format, const char* name, int value = 0) {
   std::fflush(stdout);
 }
 
-void ForgetHalf(TbDescriptor& d, int s) {
-  std::free(d.path[s]);
-  std::free(d.buckets[s]);
-  TbFreeBlockIndex(d.blockIndex[s]);
-  d.path[s] = nullptr;
-  d.buckets[s] = nullptr;
-  d.blockIndex[s] = nullptr;
-}
-
 // Checks a compressed half; on success *index holds its block index.
 bool CheckCompressed(FILE* file, const char* name, uint32_t expected, TbBlockIndex** index) {
   int error = TbReadHeader(file, index);
@@ -69,6 +60,16 @@ bool CheckCompressed(FILE* file, const char* name, uint32_t expected, TbBlockInd
 }
 
 } // namespace
+
+void TbForgetHalf(int t, int s) {
+  TbDescriptor& d = TbCatalogue[t];
+  std::free(d.path[s]);
+  std::free(d.buckets[s]);
+  TbFreeBlockIndex(d.blockIndex[s]);
+  d.path[s] = nullptr;
+  d.buckets[s] = nullptr;
+  d.blockIndex[s] = nullptr;
+}
 
 void* TbAllocOrDie(size_t bytes) {
   void* memory = std::malloc(bytes);
@@ -127,7 +128,7 @@ bool TbRegisterFile(const char* directory, int t, int s) {
       static_cast<std::remove_reference_t<decltype(d.buckets[s])>>(TbAllocOrDie(bucketBytes));
   d.blockIndex[s] = index;
   if (!d.path[s] || !d.buckets[s]) {
-    ForgetHalf(d, s);
+    TbForgetHalf(t, s);
     return false;
   }
   std::memcpy(d.path[s], name, bytes);
@@ -138,7 +139,7 @@ bool TbRegisterFile(const char* directory, int t, int s) {
 int TbRegisterAll(const char* path) {
   TbCloseFiles();
   for (int t = 1; t <= TbTableCount; ++t)
-    for (int s = 0; s < 2; ++s) ForgetHalf(TbCatalogue[t], s);
+    for (int s = 0; s < 2; ++s) TbForgetHalf(t, s);
   TbFreeDecoder(TbDecoder);
   TbDecoder = nullptr;
   // Without index tables or lookup tree nothing can be probed.
@@ -175,7 +176,7 @@ int TbRegisterAll(const char* path) {
       // Compressed halves cannot be read without it.
       for (int t = 1; t <= TbTableCount; ++t)
         for (int s = 0; s < 2; ++s)
-          if (TbCatalogue[t].blockIndex[s]) ForgetHalf(TbCatalogue[t], s);
+          if (TbCatalogue[t].blockIndex[s]) TbForgetHalf(t, s);
     }
   }
 

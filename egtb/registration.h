@@ -11,6 +11,9 @@
 int TbRegisterAll(const char* path);
 // True when half (t, s) is registered after the call.
 bool TbRegisterFile(const char* directory, int t, int s);
+// Frees the path, bucket array and block index of half (t, s): the half is
+// unregistered.
+void TbForgetHalf(int t, int s);
 // Memory for registration and the index tables. On failure it prints
 // "*** Cannot allocate N bytes of memory" and returns null: the caller leaves
 // what needed it undone, and the host that loaded the engine keeps running.
