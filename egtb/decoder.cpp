@@ -45,7 +45,13 @@ inline void CopyReference(uint8_t* dst, uint32_t distance, uint32_t length) {
     const uint64_t run = src[0] * 0x0101010101010101ull;
     for (uint32_t i = 0; i < length; i += 8) std::memcpy(dst + i, &run, 8);
   } else {
-    for (uint32_t i = 0; i < length; ++i) dst[i] = src[i];
+    // Each step moves 8 bytes of which the first `distance` are final;
+    // the next step, `distance` further on, writes over the rest.
+    for (uint32_t i = 0; i < length; i += distance) {
+      uint64_t word;
+      std::memcpy(&word, src + i, 8);
+      std::memcpy(dst + i, &word, 8);
+    }
   }
 }
 

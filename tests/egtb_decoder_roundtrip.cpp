@@ -28,6 +28,20 @@ std::vector<uint8_t> Runs(size_t size, uint32_t seed) {
   return data;
 }
 
+// Short patterns of 2 to 7 bytes, each repeated over many times its length:
+// back-references whose distance is shorter than their length.
+std::vector<uint8_t> ShortPeriods(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> data;
+  while (data.size() < size) {
+    const size_t period = 2 + rng() % 6, start = data.size();
+    for (size_t i = 0; i < period; ++i) data.push_back(uint8_t(rng() % 4));
+    for (size_t i = 0, n = rng() % 40; i < n; ++i) data.push_back(data[start + i]);
+  }
+  data.resize(size);
+  return data;
+}
+
 // Looks like a distance-to-mate table: values by the geometry of three
 // squares taken from the index, broken positions 127, a little noise.
 std::vector<uint8_t> TableLike(size_t size, uint32_t seed) {
@@ -77,6 +91,7 @@ TEST(EgtbDecoderRoundTrip, CompressorFilesDecodeToTheirData) {
   const Case cases[] = {
       {"random bytes", RandomBytes(3 * 8192 + 5000, 1), 1.01},
       {"runs", Runs(20 * 8192, 2), 0.2},
+      {"short periods", ShortPeriods(10 * 8192, 6), 0.6},
       {"table-like, the size of kpk side 0", TableLike(81664, 3), 0.5},
       {"table-like, many blocks", TableLike(300 * 8192 + 77, 4), 0.5},
       {"generated kpk, side 0", GeneratedKpk(0), 0.3},
