@@ -2,7 +2,7 @@
 // through its exports.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,18 +17,18 @@ TEST(SearchCli, ThinkPrintsEachVariationAndTheBestMove) {
     const char* lastPv; // pattern of the last variation line
     const char* best;
   } cases[] = {
-      {"startpos --depth 5", R"(^depth  5  score [+-]\d+\.\d\d .* pv \S+)",
-       R"(bestmove [a-h][1-8][a-h][1-8])"},
+      {"startpos --depth 5", R"(^depth  5  score [+-][0-9]+\.[0-9][0-9] .* pv [^ ]+)",
+       R"(^bestmove [a-h][1-8][a-h][1-8]$)"},
       {"'r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1' --depth 6",
-       R"(score mate 2 .* pv Nf6\+ gxf6 Bxf7#$)", "bestmove d5f6"},
+       R"(score mate 2 .* pv Nf6\+ gxf6 Bxf7#$)", "^bestmove d5f6$"},
       // Black to move after Nf6+ is mated in one more move.
       {"'r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1' d5f6 --depth 6",
-       R"(score mate -1 .* pv gxf6 Bxf7#$)", "bestmove g7f6"},
+       R"(score mate -1 .* pv gxf6 Bxf7#$)", "^bestmove g7f6$"},
       // Checkmated already: no move.
-      {"'7k/6Q1/6K1/8/8/8/8/8 b - - 0 1' --depth 5", R"(score mate 0 .* pv$)", "bestmove 0000"},
-      {"startpos e2e4 e7e5 --clock 1 --inc 0", R"(^depth +\d+ )",
-       R"(bestmove [a-h][1-8][a-h][1-8])"},
-      {"startpos --time 0.5", R"(^depth +\d+ )", R"(bestmove [a-h][1-8][a-h][1-8])"},
+      {"'7k/6Q1/6K1/8/8/8/8/8 b - - 0 1' --depth 5", R"(score mate 0 .* pv$)", "^bestmove 0000$"},
+      {"startpos e2e4 e7e5 --clock 1 --inc 0", R"(^depth +[0-9]+ )",
+       R"(^bestmove [a-h][1-8][a-h][1-8]$)"},
+      {"startpos --time 0.5", R"(^depth +[0-9]+ )", R"(^bestmove [a-h][1-8][a-h][1-8]$)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -36,12 +36,10 @@ TEST(SearchCli, ThinkPrintsEachVariationAndTheBestMove) {
     ASSERT_EQ(result.status, 0) << result.output;
     const std::vector<std::string> lines = Lines(result.output);
     ASSERT_GE(lines.size(), 2u) << result.output;
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex(c.best))) << lines.back();
-    EXPECT_TRUE(std::regex_search(lines[lines.size() - 2], std::regex(c.lastPv)))
-        << lines[lines.size() - 2];
+    EXPECT_TRUE(ContainsPattern(lines.back(), c.best)) << lines.back();
+    EXPECT_TRUE(ContainsPattern(lines[lines.size() - 2], c.lastPv)) << lines[lines.size() - 2];
     for (size_t i = 0; i + 1 < lines.size(); ++i)
-      EXPECT_TRUE(
-          std::regex_search(lines[i], std::regex(R"(^depth +\d+  score .* time .* nodes .* nps )")))
+      EXPECT_TRUE(ContainsPattern(lines[i], R"(^depth +[0-9]+  score .* time .* nodes .* nps )"))
           << lines[i];
   }
 }
@@ -62,18 +60,17 @@ TEST(SearchCli, BenchIsDeterministic) {
   const std::vector<std::string> a = Lines(first.output), b = Lines(second.output);
   ASSERT_GE(a.size(), 31u);
   ASSERT_EQ(a.size(), b.size());
-  const std::regex total(R"(^(\d+) nodes \d+ nps$)");
-  std::smatch ma, mb;
-  ASSERT_TRUE(std::regex_match(a.back(), ma, total)) << a.back();
-  ASSERT_TRUE(std::regex_match(b.back(), mb, total)) << b.back();
-  EXPECT_EQ(ma[1], mb[1]);
+  const char* total = "^[0-9]+ nodes [0-9]+ nps$";
+  ASSERT_TRUE(ContainsPattern(a.back(), total)) << a.back();
+  ASSERT_TRUE(ContainsPattern(b.back(), total)) << b.back();
+  EXPECT_EQ(std::stoll(a.back()), std::stoll(b.back()));
   long long sum = 0;
   for (size_t i = 0; i + 1 < a.size(); ++i) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(a[i], m, std::regex(R"(^position +\d+  nodes +(\d+) )"))) << a[i];
-    sum += std::stoll(m[1]);
+    long long nodes = 0;
+    ASSERT_EQ(std::sscanf(a[i].c_str(), "position %*d nodes %lld", &nodes), 1) << a[i];
+    sum += nodes;
   }
-  EXPECT_EQ(std::to_string(sum), ma[1].str());
+  EXPECT_EQ(sum, std::stoll(a.back()));
 }
 
 } // namespace

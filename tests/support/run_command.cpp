@@ -1,5 +1,6 @@
 #include "support/run_command.h"
 
+#include <regex.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -30,4 +31,12 @@ CommandResult RunCommand(const std::string& command) {
   int status = pclose(pipe);
   if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   return result;
+}
+
+bool ContainsPattern(const std::string& text, const std::string& pattern) {
+  regex_t re;
+  if (regcomp(&re, pattern.c_str(), REG_EXTENDED | REG_NOSUB) != 0) return false;
+  const bool found = regexec(&re, text.c_str(), 0, nullptr, 0) == 0;
+  regfree(&re);
+  return found;
 }

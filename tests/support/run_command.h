@@ -20,3 +20,7 @@ extern const std::string Korvane;
 
 // `text` split at its newlines.
 std::vector<std::string> Lines(const std::string& text);
+
+// True when `text` contains a match of the POSIX extended regular expression
+// `pattern` (std::regex trips a false warning of this compiler's optimiser).
+bool ContainsPattern(const std::string& text, const std::string& pattern);
