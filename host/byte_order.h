@@ -13,7 +13,8 @@ inline int16_t ReadI16(const uint8_t* p, size_t offset) {
 }
 inline uint32_t ReadU32(const uint8_t* p, size_t offset) {
   return static_cast<uint32_t>(p[offset]) | (static_cast<uint32_t>(p[offset + 1]) << 8) |
-         (static_cast<uint32_t>(p[offset + 2]) << 16) | (static_cast<uint32_t>(p[offset + 3]) << 24);
+         (static_cast<uint32_t>(p[offset + 2]) << 16) |
+         (static_cast<uint32_t>(p[offset + 3]) << 24);
 }
 inline int32_t ReadI32(const uint8_t* p, size_t offset) {
   return static_cast<int32_t>(ReadU32(p, offset));

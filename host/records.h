@@ -38,5 +38,9 @@ constexpr int HostMoveDoublePush = 0x20;
 constexpr int HostMovePromotion = 0x40;
 
 // Host and engine square numbers swap the file and rank fields.
-constexpr int HostSquare(int engineSquare) { return ((engineSquare & 7) << 3) | ((engineSquare >> 3) & 7); }
-constexpr int EngineSquare(int hostSquare) { return ((hostSquare & 7) << 3) | ((hostSquare >> 3) & 7); }
+constexpr int HostSquare(int engineSquare) {
+  return ((engineSquare & 7) << 3) | ((engineSquare >> 3) & 7);
+}
+constexpr int EngineSquare(int hostSquare) {
+  return ((hostSquare & 7) << 3) | ((hostSquare >> 3) & 7);
+}

@@ -23,4 +23,6 @@ extern std::atomic<int> StopFlag;
 extern uint32_t SearchStartTicks;
 extern Position RootPosition;
 
-inline bool StopRequested() { return StopFlag.load(std::memory_order_relaxed) != 0; }
+inline bool StopRequested() {
+  return StopFlag.load(std::memory_order_relaxed) != 0;
+}

@@ -30,7 +30,8 @@ constexpr Command Commands[] = {
     {"think", CmdThink,
      "think <FEN|startpos> [UCI moves] [--time S | --clock S --inc S --movestogo N | --depth N | "
      "--infinite] [--hash MB]  search and show each report"},
-    {"bench", CmdBench, "bench [depth]  fixed-depth searches of built-in positions: nodes and speed"},
+    {"bench", CmdBench,
+     "bench [depth]  fixed-depth searches of built-in positions: nodes and speed"},
     {"match", CmdMatch, "match --engine1 CMD --engine2 CMD [options]  play two UCI engines"},
     {"eval", CmdEval, "eval <FEN|startpos> [UCI moves]  the static evaluation, term by term"},
     {"tb", CmdTb, "tb probe|compress|generate ...  tablebase tools (korvane tb for the list)"},

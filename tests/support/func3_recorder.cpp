@@ -9,12 +9,17 @@ std::function<void(const Func3Call&)> Func3Hook;
 
 static size_t RecordSizeFor(int code) {
   switch (code) {
-    case 340:
-    case 341: return PvRecordSize;
-    case 342: return MoveRecordSize;
-    case 343: return NodeRecordSize;
-    case 344: return DepthRecordSize;
-    default: return 0;
+  case 340:
+  case 341:
+    return PvRecordSize;
+  case 342:
+    return MoveRecordSize;
+  case 343:
+    return NodeRecordSize;
+  case 344:
+    return DepthRecordSize;
+  default:
+    return 0;
   }
 }
 

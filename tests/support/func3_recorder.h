@@ -12,7 +12,7 @@ struct Func3Call {
   int word16;
   int word8;
   const void* record;
-  std::vector<uint8_t> bytes;  // the record as it was during the call
+  std::vector<uint8_t> bytes; // the record as it was during the call
 };
 
 // The recorder's own report records, handed to Eng1 by HostRecords below.
