@@ -2,6 +2,7 @@
 // one at a time into a cache block, so a single state serves every file.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,9 @@ constexpr uint32_t kBoundTag = 0x6B627364; // set by TbDecoderInit, cleared when
 // Zero bytes kept behind the compressed block in the input buffer, so that
 // the bit window always loads 8 bytes inside the buffer.
 constexpr uint32_t kInputPadding = 8;
+
+static_assert(std::endian::native == std::endian::little,
+              "a literal entry's bytes are the low bytes of a word");
 
 // Byte i is i: the source of a literal on the shared copy path, with room
 // for the 16 bytes that path moves.
@@ -190,34 +194,37 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
   // While 16 bytes of the block remain, the fast table decodes pairs of
   // literals and short references without cutting them at the end. A fast
   // entry takes at most 13 bits; the general path refills for its own need.
+  // Which of literals and reference comes next is hard to predict, so both
+  // take one path without branches: a literal entry counts as distance 0
+  // and its bytes replace the first word moved.
   const uint32_t* fast = index->fastTable;
   while (outSize - o >= 16) {
     if (bits < TbMainPrimaryBits) refill();
     const uint32_t f = fast[window >> (64 - TbMainPrimaryBits)];
-    const int consumed = int(f & 31);
-    const uint32_t written = (f >> 5) & 31;
-    if (f & TbFastLiterals) {
-      out[o] = uint8_t(f >> 16);
-      out[o + 1] = uint8_t(f >> 24);
-      window <<= consumed;
-      bits -= consumed;
-      o += written;
-    } else if (f & TbFastReference) {
-      const uint32_t distance = f >> 16;
-      if (distance > o) return TbErrReferenceRange;
-      window <<= consumed;
-      bits -= consumed;
-      if (distance >= 8) {
-        std::memcpy(out + o, out + o - distance, 8);
-        std::memcpy(out + o + 8, out + o - distance + 8, 8);
-      } else {
-        CopyReference(out + o, distance, written);
-      }
-      o += written;
-    } else {
+    if (!(f & (TbFastLiterals | TbFastReference))) {
       if (bits < kPrimaryNeed) refill();
       if (!emitSymbol(decodeSymbol(int16_t(f >> 16)))) return TbErrReferenceRange;
+      continue;
     }
+    const uint32_t reference = (f & TbFastReference) != 0;
+    const uint32_t distance = (f >> 16) & (0u - reference);
+    if (distance > o) return TbErrReferenceRange;
+    const int consumed = int(f & 31);
+    const uint32_t written = (f >> 5) & 31;
+    window <<= consumed;
+    bits -= consumed;
+    if (distance - 1 < 7) {
+      CopyReference(out + o, distance, written);
+    } else {
+      const uint64_t keep = 0 - uint64_t(reference);
+      uint64_t word;
+      std::memcpy(&word, out + o - distance, 8);
+      word = (word & keep) | ((f >> 16) & ~keep);
+      std::memcpy(out + o, &word, 8);
+      std::memcpy(&word, out + o - distance + 8, 8);
+      std::memcpy(out + o + 8, &word, 8);
+    }
+    o += written;
   }
   while (o < outSize) {
     if (bits < kPrimaryNeed) refill();
