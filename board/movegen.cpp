@@ -34,25 +34,26 @@ constexpr int KillerScores[3] = {6000000, 4000000, 2000000};
   return !Attacks(moverKind == KING ? to : king, scratch, o, 1);
 }
 
-// The search's ordering inputs for the side to move, read once per call of
-// GenerateMoves: the list's move words have the same type as the killer
-// slots, so reading them per move would reload them after every store.
+// The search's ordering inputs for the side to move and the record's check
+// flag, read once per call of GenerateMoves: the list's words have the same
+// types, so reading them per move would reload them after every store.
 struct Ordering {
   Move killers[3];
   Move hashMove;
   bool anyKiller; // no move word is 0, so empty slots never match
+  bool inCheck;
+  int side;
 };
 
 // Scores the move as it is written and, in check, keeps only evasions;
 // promotions become four entries, the queen first.
 inline void AddMove(const Position& pos, int from, int to, MoveList& list, int flags,
                     const Ordering& order) {
-  const int s = pos.sideToMove;
   MoveEntry& entry = list.entries[list.count];
   const Move move = MakeMoveWord(from, to, flags);
   entry.move = move;
   entry.score = 0;
-  if (pos.inCheck && !Evades(pos, from, to, flags)) [[unlikely]]
+  if (order.inCheck && !Evades(pos, from, to, flags)) [[unlikely]]
     return;
   const int moverKind = pos.board[from].kind;
 
@@ -60,7 +61,8 @@ inline void AddMove(const Position& pos, int from, int to, MoveList& list, int f
   if (flags & MOVE_CAPTURE) {
     const int v = PieceValue[pos.board[to].kind];
     const int a = PieceValue[moverKind];
-    if (v >= a || StaticExchange(to, pos, s, from) >= 0) score = v - (a >> 3) + GoodCaptureScore;
+    if (v >= a || StaticExchange(to, pos, order.side, from) >= 0)
+      score = v - (a >> 3) + GoodCaptureScore;
   }
   if (score == 0) {
     if (!order.anyKiller)
@@ -91,7 +93,7 @@ inline void AddMove(const Position& pos, int from, int to, MoveList& list, int f
 }
 
 void GeneratePawnMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
-  const int s = pos.sideToMove;
+  const int s = order.side;
   const int o = s ^ 1;
   const int forward = s == WHITE ? 8 : -8;
   const bool onStartRank = s == WHITE ? (sq >= 8 && sq <= 15) : (sq >= 48 && sq <= 55);
@@ -114,7 +116,7 @@ void GeneratePawnMoves(const Position& pos, MoveList& list, int sq, const Orderi
 }
 
 void GenerateKnightMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
-  const int s = pos.sideToMove;
+  const int s = order.side;
   const int8_t* targets = Steps.knightTargets[sq];
   for (int i = 1; i <= targets[0]; ++i) {
     const int t = targets[i];
@@ -125,7 +127,7 @@ void GenerateKnightMoves(const Position& pos, MoveList& list, int sq, const Orde
 
 inline void GenerateRay(const Position& pos, MoveList& list, int sq, int ray,
                         const Ordering& order) {
-  const int s = pos.sideToMove;
+  const int s = order.side;
   const int delta = RayDelta[ray];
   int t = sq;
   for (int k = Steps.rayLength[sq][ray]; k > 0; --k) {
@@ -155,7 +157,7 @@ void GenerateOrthogonalMoves(const Position& pos, MoveList& list, int sq, const 
 }
 
 void GenerateKingMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
-  const int s = pos.sideToMove;
+  const int s = order.side;
   const int8_t* targets = Steps.kingTargets[sq];
   for (int i = 1; i <= targets[0]; ++i) {
     const int t = targets[i];
@@ -179,7 +181,9 @@ void GenerateMoves(const Position& pos, MoveList& list) {
   const Move* killers = KillerSlots[pos.sideToMove];
   const Ordering order = {{killers[0], killers[1], killers[2]},
                           CurrentHashMove,
-                          (killers[0] | killers[1] | killers[2]) != 0};
+                          (killers[0] | killers[1] | killers[2]) != 0,
+                          pos.inCheck != 0,
+                          pos.sideToMove};
   const PieceList* lists = pos.pieceLists[pos.sideToMove];
   for (int i = 1; i <= lists[PAWN].count; ++i)
     GeneratePawnMoves(pos, list, lists[PAWN].squares[i], order);
