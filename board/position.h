@@ -69,7 +69,8 @@ struct PieceList {
   int8_t squares[MaxMenOfKind + 1];
 };
 
-struct Position {
+// Aligned so that the 16-byte chunks of a copy never straddle a cache line.
+struct alignas(16) Position {
   BoardSquare board[64];
   int32_t sideToMove;
   int32_t castling;
