@@ -4,6 +4,6 @@
 
 #include "board/position.h"
 
-extern int CaptureThreshold;  // set by the quiescence search just before each call
+extern int CaptureThreshold; // set by the quiescence search just before each call
 
 void GenerateCaptures(const Position& pos, MoveList& list);

@@ -17,10 +17,18 @@ constexpr Move MakeMoveWord(int from, int to, int flags, int promotion = 0) {
   return static_cast<Move>(from) | (static_cast<Move>(to) << 8) | (static_cast<Move>(flags) << 16) |
          (static_cast<Move>(promotion) << 24);
 }
-constexpr int MoveFrom(Move m) { return static_cast<int>(m & 0xFF); }
-constexpr int MoveTo(Move m) { return static_cast<int>((m >> 8) & 0xFF); }
-constexpr int MoveFlags(Move m) { return static_cast<int>((m >> 16) & 0xFF); }
-constexpr int MovePromotion(Move m) { return static_cast<int>(m >> 24); }
+constexpr int MoveFrom(Move m) {
+  return static_cast<int>(m & 0xFF);
+}
+constexpr int MoveTo(Move m) {
+  return static_cast<int>((m >> 8) & 0xFF);
+}
+constexpr int MoveFlags(Move m) {
+  return static_cast<int>((m >> 16) & 0xFF);
+}
+constexpr int MovePromotion(Move m) {
+  return static_cast<int>(m >> 24);
+}
 
 constexpr int MaxMoves = 256;
 

@@ -5,7 +5,7 @@
 #include "board/position.h"
 
 // Ordering inputs written by the search and read while scoring moves.
-extern Move KillerSlots[2][3];  // per side to move: first, second, third
+extern Move KillerSlots[2][3]; // per side to move: first, second, third
 extern int HistoryTable[64][64];
 extern Move CurrentHashMove;
 

@@ -39,11 +39,17 @@ constexpr int PieceValue[7] = {0, 100, 330, 330, 550, 1000, 10000};
 // The most men of one kind one side may have: a piece list holds nine.
 constexpr int MaxMenOfKind = 9;
 
-constexpr int FileOf(int square) { return square & 7; }
-constexpr int RankOf(int square) { return square >> 3; }
+constexpr int FileOf(int square) {
+  return square & 7;
+}
+constexpr int RankOf(int square) {
+  return square >> 3;
+}
 
 // Piece code for the key tables: kind for Black, kind + 6 for White, 0 empty.
-constexpr int PieceCode(int kind, int side) { return side > 0 ? kind + 6 : kind; }
+constexpr int PieceCode(int kind, int side) {
+  return side > 0 ? kind + 6 : kind;
+}
 
 struct HashKey {
   uint32_t lo = 0;
@@ -78,15 +84,17 @@ struct alignas(16) Position {
   int32_t halfmoveClock;
   int32_t hasCastled[2];
   int32_t inCheck;
-  int32_t pieceCount[2];  // men other than pawns, the king included
-  int32_t material;       // side to move's view
+  int32_t pieceCount[2]; // men other than pawns, the king included
+  int32_t material;      // side to move's view
   int32_t extended;
   PieceList pieceLists[2][7];
   Move lastMove;
   HashKey key;
 };
 
-inline int KingSquare(const Position& pos, int side) { return pos.pieceLists[side][KING].squares[1]; }
+inline int KingSquare(const Position& pos, int side) {
+  return pos.pieceLists[side][KING].squares[1];
+}
 
 // Copies a whole record in 16-byte moves. The search and perft copy one per
 // move made, and a plain assignment of this size compiles to a string move
@@ -94,7 +102,8 @@ inline int KingSquare(const Position& pos, int side) { return pos.pieceLists[sid
 #if defined(__SSE2__)
 template <size_t... Chunk>
 inline void CopyChunks(char* to, const char* from, std::index_sequence<Chunk...>) {
-  const __m128i chunks[] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * Chunk))...};
+  const __m128i chunks[] = {
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * Chunk))...};
   (_mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * Chunk), chunks[Chunk]), ...);
 }
 #endif
