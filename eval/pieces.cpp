@@ -1,6 +1,8 @@
 // Bishops, outposts and rooks; knights and queens by their squares alone.
 #include "eval/pieces.h"
 
+#include <bit>
+#include <cstdint>
 #include <initializer_list>
 
 #include "eval/eval_params.h"
@@ -10,16 +12,6 @@ namespace {
 
 bool PawnOn(const Position& pos, int square, int side) {
   return pos.board[square].kind == PAWN && pos.board[square].side == side;
-}
-
-// Whether a pawn of `enemy` attacks `square`: from a neighbouring file, one
-// rank above it for a Black pawn, one rank below for a White pawn.
-bool AttackedByPawn(const Position& pos, int square, int enemy) {
-  const int r = RankOf(square) + (enemy == BLACK ? 1 : -1);
-  if (r < 0 || r > 7) return false;
-  const int f = FileOf(square);
-  return (f > 0 && PawnOn(pos, r * 8 + f - 1, enemy)) ||
-         (f < 7 && PawnOn(pos, r * 8 + f + 1, enemy));
 }
 
 // Contribution of one side from its own view, added with the side's sign.
@@ -41,29 +33,97 @@ constexpr TrapPattern TrapPatterns[4] = {
     {BLACK, 15, 22, 13}, // h2, g3 f2
 };
 
+// The pawns of both sides and the squares each side's pawns attack, as
+// bitmasks built once per evaluation of the bishops from the pawn lists.
+struct PawnMasks {
+  uint64_t pawns;         // both sides
+  uint64_t ofSide[2];     // indexed by side
+  uint64_t attackedBy[2]; // squares the pawns of a side attack
+};
+
+constexpr uint64_t FileA = 0x0101010101010101ULL;
+constexpr uint64_t FileH = FileA << 7;
+constexpr uint64_t BackRanks = 0xFF000000000000FFULL;
+
+PawnMasks PawnMasksOf(const Position& pos) {
+  PawnMasks m{};
+  for (int side : {WHITE, BLACK}) {
+    const PieceList& list = pos.pieceLists[side][PAWN];
+    for (int i = 1; i <= list.count; ++i) m.ofSide[side] |= uint64_t{1} << list.squares[i];
+  }
+  m.pawns = m.ofSide[WHITE] | m.ofSide[BLACK];
+  // A White pawn takes towards rank 8, a Black one towards rank 1; the shifts
+  // drop what would leave the board.
+  const uint64_t w = m.ofSide[WHITE];
+  const uint64_t b = m.ofSide[BLACK];
+  m.attackedBy[WHITE] = ((w & ~FileA) << 7) | ((w & ~FileH) << 9);
+  m.attackedBy[BLACK] = ((b & ~FileA) >> 9) | ((b & ~FileH) >> 7);
+  return m;
+}
+
+// The squares of each diagonal ray from a square, the square itself excluded.
+// The two rays going up have their nearest square lowest, the two going down
+// highest.
+struct DiagonalRays {
+  uint64_t ray[4][64];
+  int8_t length[4][64];
+};
+
+constexpr DiagonalRays MakeDiagonalRays() {
+  constexpr int StepFile[4] = {1, -1, -1, 1};
+  constexpr int StepRank[4] = {1, 1, -1, -1};
+  DiagonalRays rays{};
+  for (int sq = 0; sq < 64; ++sq)
+    for (int d = 0; d < 4; ++d) {
+      int f = FileOf(sq) + StepFile[d];
+      int r = RankOf(sq) + StepRank[d];
+      for (; f >= 0 && f <= 7 && r >= 0 && r <= 7; f += StepFile[d], r += StepRank[d]) {
+        rays.ray[d][sq] |= uint64_t{1} << (r * 8 + f);
+        ++rays.length[d][sq];
+      }
+    }
+  return rays;
+}
+
+constexpr DiagonalRays Rays = MakeDiagonalRays();
+
+// Drops one for each square of `squares`: few are set, so a loop over them
+// beats a population count that this build cannot do in one instruction.
+int MinusEach(int count, uint64_t squares) {
+  for (; squares; squares &= squares - 1) --count;
+  return count;
+}
+
+// The scope of a bishop of `side` on `square`: along each ray, every square
+// up to the first pawn counts unless an enemy pawn watches it (the back ranks
+// count always); an enemy pawn that ends the ray counts unless defended.
+int BishopMobility(const PawnMasks& m, int side, int square) {
+  const int enemy = side ^ 1;
+  const uint64_t watched = m.attackedBy[enemy];
+  const uint64_t closed = watched & ~BackRanks;
+  int count = 0;
+  for (int d = 0; d < 4; ++d) {
+    const uint64_t ray = Rays.ray[d][square];
+    const uint64_t blockers = ray & m.pawns;
+    if (!blockers) {
+      count += MinusEach(Rays.length[d][square], ray & closed);
+      continue;
+    }
+    const int b = d < 2 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    const uint64_t bit = uint64_t{1} << b;
+    const int before = FileOf(b) > FileOf(square) ? FileOf(b) - FileOf(square) - 1
+                                                  : FileOf(square) - FileOf(b) - 1;
+    count += MinusEach(before, ray & ~(Rays.ray[d][b] | bit) & closed);
+    if ((m.ofSide[enemy] & bit) && !(watched & bit)) ++count;
+  }
+  return count;
+}
+
 } // namespace
 
 int BishopMobility(const Position& pos, int square) {
-  constexpr int StepFile[4] = {1, -1, -1, 1};
-  constexpr int StepRank[4] = {1, 1, -1, -1};
   const int side = pos.board[square].side;
-  const int enemy = side ^ 1;
-  int count = 0;
-  for (int d = 0; d < 4; ++d) {
-    int f = FileOf(square) + StepFile[d];
-    int r = RankOf(square) + StepRank[d];
-    for (; f >= 0 && f <= 7 && r >= 0 && r <= 7; f += StepFile[d], r += StepRank[d]) {
-      const int t = r * 8 + f;
-      const BoardSquare& b = pos.board[t];
-      if (b.kind == PAWN) {
-        if (b.side == enemy && !AttackedByPawn(pos, t, enemy)) ++count;
-        break;
-      }
-      // Men other than pawns do not stop the walk.
-      if (r == 0 || r == 7 || !AttackedByPawn(pos, t, enemy)) ++count;
-    }
-  }
-  return count;
+  return BishopMobility(PawnMasksOf(pos), side, square);
 }
 
 template <bool Traced> int TrappedBishops(const Position& pos, EvalTrace* trace) {
@@ -80,12 +140,14 @@ template <bool Traced> int TrappedBishops(const Position& pos, EvalTrace* trace)
 
 template <bool Traced> int Bishops(const Position& pos, EvalTrace* trace) {
   int sum = 0;
+  if (pos.pieceLists[WHITE][BISHOP].count + pos.pieceLists[BLACK][BISHOP].count == 0) return 0;
+  const PawnMasks masks = PawnMasksOf(pos);
   for (int side : {WHITE, BLACK}) {
     const int(&pst)[7][64] = side == WHITE ? WhitePst : BlackPst;
     const PieceList& list = pos.pieceLists[side][BISHOP];
     for (int i = 1; i <= list.count; ++i) {
       const int sq = list.squares[i];
-      int value = pst[BISHOP][sq] + BishopMobility(pos, sq) / 2;
+      int value = pst[BISHOP][sq] + BishopMobility(masks, side, sq) / 2;
       if (i == 2) value += BishopPairBonus;
       Add<Traced>(sum, trace, TermBishops, side, value);
     }
