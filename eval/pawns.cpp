@@ -3,6 +3,8 @@
 // Both colours run through the same code in ranks counted from their own side.
 #include "eval/pawns.h"
 
+#include <bit>
+
 #include "board/geometry.h"
 #include "eval/eval_params.h"
 #include "eval/game_stage.h"
@@ -205,8 +207,9 @@ int PassersAgainstKing(const Position& pos, int side, int passedFiles) {
   const int kingFile = FileOf(enemyKing);
   const bool loneKing = pos.pieceCount[enemy] == 1;
   int value = 0;
-  for (int f = 0; f < 8; ++f) {
-    if (!(passedFiles & (1 << f))) continue;
+  // Only the files with a passer are visited, lowest first.
+  for (unsigned files = unsigned(passedFiles) & 0xFF; files; files &= files - 1) {
+    const int f = std::countr_zero(files);
     // The most advanced own pawn of the file.
     int r = 6;
     while (r > 1 && !PawnOn(pos, RelativeSquare(side, r, f), side)) --r;
