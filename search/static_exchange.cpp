@@ -19,6 +19,8 @@ struct ExchangeList {
   ExchangeEntry entries[17];
 };
 
+// A copy of the board with the first capturer lifted: the only change the
+// exchange ever makes to it.
 struct Exchange {
   BoardSquare board[64];
   ExchangeList lists[2];
@@ -30,11 +32,14 @@ struct Exchange {
                                   static_cast<int16_t>(square)};
   }
 
-  // The first occupied square along ray d from `start` (exclusive), or -1.
+  // The first occupied square along ray d from `start` (exclusive), or -1;
+  // `steps` is its distance from `start`.
   int FirstOccupied(int start, int d, int& steps) const {
+    const int delta = RayDelta[d];
+    const int length = Steps.rayLength[start][d];
     int t = start;
-    for (int k = 1; k <= Steps.rayLength[start][d]; ++k) {
-      t += RayDelta[d];
+    for (int k = 1; k <= length; ++k) {
+      t += delta;
       if (board[t].kind != EMPTY) {
         steps = k;
         return t;
@@ -43,35 +48,18 @@ struct Exchange {
     return -1;
   }
 
-  // origin 0: the direct attackers of `to`; otherwise the slider behind
-  // the man on origin, on the ray from `to` through it.
-  void AddDiagonalAttackers(int to, int origin) {
-    if (origin == 0) {
-      constexpr int rays[4] = {RAY_UP_RIGHT, RAY_UP_LEFT, RAY_DOWN_LEFT, RAY_DOWN_RIGHT};
-      for (int i = 0; i < 4; ++i) {
-        int steps = 0;
-        const int t = FirstOccupied(to, rays[i], steps);
-        if (t < 0) continue;
-        const int kind = board[t].kind;
-        const int pawnSide = i < 2 ? BLACK : WHITE;
-        if (kind == BISHOP || kind == QUEEN ||
-            (steps == 1 && (kind == KING || (kind == PAWN && board[t].side == pawnSide))))
-          Append(t);
-      }
-      return;
+  void AddDirectDiagonalAttackers(int to) {
+    constexpr int rays[4] = {RAY_UP_RIGHT, RAY_UP_LEFT, RAY_DOWN_LEFT, RAY_DOWN_RIGHT};
+    for (int i = 0; i < 4; ++i) {
+      int steps = 0;
+      const int t = FirstOccupied(to, rays[i], steps);
+      if (t < 0) continue;
+      const int kind = board[t].kind;
+      const int pawnSide = i < 2 ? BLACK : WHITE;
+      if (kind == BISHOP || kind == QUEEN ||
+          (steps == 1 && (kind == KING || (kind == PAWN && board[t].side == pawnSide))))
+        Append(t);
     }
-    const int dc = FileOf(origin) - FileOf(to);
-    const int dr = RankOf(origin) - RankOf(to);
-    int ray = RAY_DOWN_RIGHT;
-    if (dc > 0 && dr > 0)
-      ray = RAY_UP_RIGHT;
-    else if (dc < 0 && dr > 0)
-      ray = RAY_UP_LEFT;
-    else if (dc < 0 && dr < 0)
-      ray = RAY_DOWN_LEFT;
-    int steps = 0;
-    const int t = FirstOccupied(origin, ray, steps);
-    if (t >= 0 && (board[t].kind == BISHOP || board[t].kind == QUEEN)) Append(t);
   }
 
   void AddKnightAttackers(int to) {
@@ -80,30 +68,26 @@ struct Exchange {
       if (board[targets[i]].kind == KNIGHT) Append(targets[i]);
   }
 
-  void AddOrthogonalAttackers(int to, int origin) {
-    if (origin == 0) {
-      constexpr int rays[4] = {RAY_EAST, RAY_WEST, RAY_SOUTH, RAY_NORTH};
-      for (int d : rays) {
-        int steps = 0;
-        const int t = FirstOccupied(to, d, steps);
-        if (t < 0) continue;
-        const int kind = board[t].kind;
-        if (kind == ROOK || kind == QUEEN || (steps == 1 && kind == KING)) Append(t);
-      }
-      return;
+  void AddDirectOrthogonalAttackers(int to) {
+    constexpr int rays[4] = {RAY_EAST, RAY_WEST, RAY_SOUTH, RAY_NORTH};
+    for (int d : rays) {
+      int steps = 0;
+      const int t = FirstOccupied(to, d, steps);
+      if (t < 0) continue;
+      const int kind = board[t].kind;
+      if (kind == ROOK || kind == QUEEN || (steps == 1 && kind == KING)) Append(t);
     }
-    const int dc = FileOf(origin) - FileOf(to);
-    const int dr = RankOf(origin) - RankOf(to);
-    int ray = RAY_NORTH;
-    if (dc > 0)
-      ray = RAY_EAST;
-    else if (dc < 0)
-      ray = RAY_WEST;
-    else if (dr < 0)
-      ray = RAY_SOUTH;
+  }
+
+  // The slider behind the man on `origin`, on the ray from `to` through it.
+  void AddHiddenAttacker(int to, int origin) {
+    const int d = Steps.rayTowards[to][origin];
     int steps = 0;
-    const int t = FirstOccupied(origin, ray, steps);
-    if (t >= 0 && (board[t].kind == ROOK || board[t].kind == QUEEN)) Append(t);
+    const int t = FirstOccupied(origin, d, steps);
+    if (t < 0) return;
+    const int kind = board[t].kind;
+    const int slider = d < RAY_EAST ? BISHOP : ROOK;
+    if (kind == slider || kind == QUEEN) Append(t);
   }
 };
 
@@ -113,18 +97,19 @@ int StaticExchange(int to, const Position& pos, int side, int from) {
   const int o = side ^ 1;
   Exchange x;
   std::memcpy(x.board, pos.board, sizeof x.board);
-  int gain = PieceValue[x.board[to].kind];
+  x.board[from] = {EMPTY, NO_SIDE};
+  int gain = PieceValue[pos.board[to].kind];
   x.lists[0].count = x.lists[1].count = 0;
-  x.lists[side].entries[0] = {static_cast<int16_t>(PieceValue[x.board[from].kind]),
+  x.lists[side].entries[0] = {static_cast<int16_t>(PieceValue[pos.board[from].kind]),
                               static_cast<int16_t>(from)};
   x.lists[side].count = 1;
-  // With the first capturer lifted, the men behind it are found directly.
-  x.board[from] = {EMPTY, NO_SIDE};
-  x.AddDiagonalAttackers(to, 0);
+  x.AddDirectDiagonalAttackers(to);
   x.AddKnightAttackers(to);
-  x.AddOrthogonalAttackers(to, 0);
+  x.AddDirectOrthogonalAttackers(to);
+  // Nobody recaptures: the capture wins the captured man outright.
+  if (x.lists[o].count == 0) return gain;
 
-  int result = x.lists[o].count > 0 ? gain - x.lists[side].entries[0].value : gain;
+  int result = gain - x.lists[side].entries[0].value;
   int next[2];
   next[side] = 1;
   next[o] = 0;
@@ -146,14 +131,9 @@ int StaticExchange(int to, const Position& pos, int side, int from) {
       if (gain > result) result = gain;
     }
 
-    // Square 0 is a corner: no ray continues beyond it.
+    // A knight screens nothing; every other man may hide a slider behind it.
     const int q = chosen.square;
-    if (q != 0) {
-      if (FileOf(q) == FileOf(to) || RankOf(q) == RankOf(to))
-        x.AddOrthogonalAttackers(to, q);
-      else if (x.board[q].kind != KNIGHT)
-        x.AddDiagonalAttackers(to, q);
-    }
+    if (x.board[q].kind != KNIGHT) x.AddHiddenAttacker(to, q);
     next[c] += 1;
     c ^= 1;
   }
