@@ -7,6 +7,24 @@
 
 namespace {
 
+// The squares along each ray from each square, nearest first, ended by -1.
+struct RaySquareTable {
+  int8_t squares[64][8][8];
+};
+
+constexpr RaySquareTable BuildRaySquares() {
+  RaySquareTable t{};
+  for (int sq = 0; sq < 64; ++sq)
+    for (int d = 0; d < 8; ++d) {
+      const int length = Steps.rayLength[sq][d];
+      for (int k = 0; k < 8; ++k)
+        t.squares[sq][d][k] = static_cast<int8_t>(k < length ? sq + (k + 1) * RayDelta[d] : -1);
+    }
+  return t;
+}
+
+constexpr RaySquareTable RaySquares = BuildRaySquares();
+
 struct ExchangeEntry {
   int16_t value;
   int16_t square;
@@ -35,16 +53,12 @@ struct Exchange {
   // The first occupied square along ray d from `start` (exclusive), or -1;
   // `steps` is its distance from `start`.
   int FirstOccupied(int start, int d, int& steps) const {
-    const int delta = RayDelta[d];
-    const int length = Steps.rayLength[start][d];
-    int t = start;
-    for (int k = 1; k <= length; ++k) {
-      t += delta;
-      if (board[t].kind != EMPTY) {
-        steps = k;
-        return t;
+    const int8_t* ray = RaySquares.squares[start][d];
+    for (const int8_t* p = ray; *p >= 0; ++p)
+      if (board[*p].kind != EMPTY) {
+        steps = static_cast<int>(p - ray) + 1;
+        return *p;
       }
-    }
     return -1;
   }
 
