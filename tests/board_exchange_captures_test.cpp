@@ -1,5 +1,12 @@
 // Static exchange evaluation and the quiescence search's capture list.
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "board/captures.h"
+#include "board/make_move.h"
 #include "board_fixture.h"
 #include "search/static_exchange.h"
 
@@ -36,6 +43,151 @@ TEST_F(ExchangeAndCaptures, StaticExchangeOfOneCapture) {
         << c.fen << ": " << c.why;
     EXPECT_TRUE(SamePosition(pos, before));
   }
+}
+
+// The exchange written plainly on a copy of the board, as a reference for
+// the engine's version. Each side's attackers are listed as they are found:
+// the diagonal rays (up-right, up-left, down-left, down-right), the knights,
+// the orthogonal rays (east, west, south, north); a man that is used may
+// uncover a slider behind it, which joins the end of its side's list. A side
+// always uses its cheapest man left, the first listed among equals, and swaps
+// it with the man at the head of its unused part.
+int ReferenceExchange(int to, const Position& pos, int side, int from) {
+  struct Attacker {
+    int value;
+    int square;
+  };
+  BoardSquare board[64];
+  std::copy(std::begin(pos.board), std::end(pos.board), board);
+  board[from] = {EMPTY, NO_SIDE};
+  std::vector<Attacker> lists[2];
+  auto append = [&](int sq) { lists[board[sq].side].push_back({PieceValue[board[sq].kind], sq}); };
+  // The first man from `start` along (df, dr), or -1; `steps` its distance.
+  auto firstOnRay = [&](int start, int df, int dr, int& steps) {
+    int f = FileOf(start) + df, r = RankOf(start) + dr;
+    for (steps = 1; f >= 0 && f < 8 && r >= 0 && r < 8; ++steps, f += df, r += dr)
+      if (board[r * 8 + f].kind != EMPTY) return r * 8 + f;
+    return -1;
+  };
+  struct Ray {
+    int df, dr;
+  };
+  constexpr Ray diagonals[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+  constexpr Ray orthogonals[4] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
+  constexpr Ray knightJumps[8] = {{2, 1}, {2, -1}, {-2, 1}, {-2, -1},
+                                  {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+
+  lists[side].push_back({PieceValue[pos.board[from].kind], from});
+  for (const Ray& ray : diagonals) {
+    int steps = 0;
+    const int sq = firstOnRay(to, ray.df, ray.dr, steps);
+    if (sq < 0) continue;
+    const BoardSquare b = board[sq];
+    const bool pawnAttacks = b.kind == PAWN && b.side == (ray.dr > 0 ? BLACK : WHITE);
+    if (b.kind == BISHOP || b.kind == QUEEN || (steps == 1 && (b.kind == KING || pawnAttacks)))
+      append(sq);
+  }
+  for (const Ray& jump : knightJumps) {
+    const int f = FileOf(to) + jump.df, r = RankOf(to) + jump.dr;
+    if (f >= 0 && f < 8 && r >= 0 && r < 8 && board[r * 8 + f].kind == KNIGHT) append(r * 8 + f);
+  }
+  for (const Ray& ray : orthogonals) {
+    int steps = 0;
+    const int sq = firstOnRay(to, ray.df, ray.dr, steps);
+    if (sq < 0) continue;
+    const int kind = board[sq].kind;
+    if (kind == ROOK || kind == QUEEN || (steps == 1 && kind == KING)) append(sq);
+  }
+
+  const int o = side ^ 1;
+  int gain = PieceValue[pos.board[to].kind];
+  if (lists[o].empty()) return gain;
+  int result = gain - lists[side][0].value;
+  size_t next[2];
+  next[side] = 1;
+  next[o] = 0;
+  for (int c = o; next[c] < lists[c].size(); c ^= 1) {
+    std::vector<Attacker>& list = lists[c];
+    size_t best = next[c];
+    for (size_t i = next[c] + 1; i < list.size(); ++i)
+      if (list[i].value < list[best].value) best = i;
+    std::swap(list[best], list[next[c]]);
+    const Attacker used = list[next[c]];
+    if (c == side) {
+      gain += lists[o][next[o] - 1].value;
+      if (next[o] == lists[o].size()) result = std::max(result, gain);
+    } else {
+      gain -= lists[side][next[side] - 1].value;
+      result = std::max(result, gain);
+    }
+    next[c] += 1;
+    if (board[used.square].kind == KNIGHT) continue;
+    // The slider behind the used man, on the line from `to` through it.
+    const int df = (FileOf(used.square) > FileOf(to)) - (FileOf(used.square) < FileOf(to));
+    const int dr = (RankOf(used.square) > RankOf(to)) - (RankOf(used.square) < RankOf(to));
+    int steps = 0;
+    const int sq = firstOnRay(used.square, df, dr, steps);
+    if (sq < 0) continue;
+    const int slider = df != 0 && dr != 0 ? BISHOP : ROOK;
+    if (board[sq].kind == slider || board[sq].kind == QUEEN) append(sq);
+  }
+  return result;
+}
+
+// Starts crowded with batteries, pinned men and extra queens, so that the
+// games reach exchanges with long lists and ties between equal men.
+constexpr const char* ExchangeGameStarts[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b - -",
+    "1q1r1rk1/1b1qbppp/pn1ppn2/1p6/3NP3/1BN1QP2/PPPQ2PP/2KR3R w - -",
+    "r2qr1k1/1b2bppp/pn1ppn2/1p3Q2/1P1NP3/PBN1B3/2P1QPPP/R4RK1 b - -",
+};
+
+// Every capture and promotion of a few thousand positions from random games
+// of a fixed seed, a third of the moves captures.
+std::vector<Position> ExchangePositions() {
+  std::mt19937 random(2718);
+  std::vector<Position> positions;
+  for (int game = 0; positions.size() < 12000; ++game) {
+    Position pos = FromFen(ExchangeGameStarts[game % std::size(ExchangeGameStarts)]);
+    for (int ply = 0; ply < 60; ++ply) {
+      MoveList legal;
+      if (LegalMoves(pos, legal) == 0) break;
+      positions.push_back(pos);
+      Move chosen = legal.entries[random() % legal.count].move;
+      if (random() % 3 == 0) {
+        const int start = static_cast<int>(random() % legal.count);
+        for (int i = 0; i < legal.count; ++i) {
+          const Move m = legal.entries[(start + i) % legal.count].move;
+          if (MoveFlags(m) & (MOVE_CAPTURE | MOVE_PROMOTION)) {
+            chosen = m;
+            break;
+          }
+        }
+      }
+      MakeMove(pos, chosen);
+    }
+  }
+  return positions;
+}
+
+TEST_F(ExchangeAndCaptures, StaticExchangeMatchesThePlainExchangeOnGamePositions) {
+  int compared = 0;
+  for (const Position& pos : ExchangePositions()) {
+    MoveList list;
+    GenerateMoves(pos, list);
+    for (int i = 0; i < list.count; ++i) {
+      const Move m = list.entries[i].move;
+      if (!(MoveFlags(m) & (MOVE_CAPTURE | MOVE_PROMOTION))) continue;
+      const int from = MoveFrom(m), to = MoveTo(m), side = pos.sideToMove;
+      const int expected = ReferenceExchange(to, pos, side, from);
+      ASSERT_EQ(StaticExchange(to, pos, side, from), expected)
+          << PositionToFen(pos) << " " << MoveToUci(m);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20000); // the games really reached exchanges
 }
 
 struct Entry {
