@@ -1,29 +1,77 @@
 #include "search/static_exchange.h"
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "board/rays.h"
 
 namespace {
 
-// The squares along each ray from each square, nearest first, ended by -1.
-struct RaySquareTable {
-  int8_t squares[64][8][8];
+// The squares of each ray from each square, as a bit set.
+struct RayMaskTable {
+  uint64_t masks[64][8];
 };
 
-constexpr RaySquareTable BuildRaySquares() {
-  RaySquareTable t{};
+constexpr RayMaskTable BuildRayMasks() {
+  RayMaskTable t{};
   for (int sq = 0; sq < 64; ++sq)
-    for (int d = 0; d < 8; ++d) {
-      const int length = Steps.rayLength[sq][d];
-      for (int k = 0; k < 8; ++k)
-        t.squares[sq][d][k] = static_cast<int8_t>(k < length ? sq + (k + 1) * RayDelta[d] : -1);
-    }
+    for (int d = 0; d < 8; ++d)
+      for (int k = 1; k <= Steps.rayLength[sq][d]; ++k)
+        t.masks[sq][d] |= uint64_t{1} << (sq + k * RayDelta[d]);
   return t;
 }
 
-constexpr RaySquareTable RaySquares = BuildRaySquares();
+constexpr RayMaskTable RayMasks = BuildRayMasks();
+
+// The knight jumps from each square, as a bit set.
+struct KnightMaskTable {
+  uint64_t masks[64];
+};
+
+constexpr KnightMaskTable BuildKnightMasks() {
+  KnightMaskTable t{};
+  for (int sq = 0; sq < 64; ++sq)
+    for (int i = 1; i <= Steps.knightTargets[sq][0]; ++i)
+      t.masks[sq] |= uint64_t{1} << Steps.knightTargets[sq][i];
+  return t;
+}
+
+constexpr KnightMaskTable KnightMasks = BuildKnightMasks();
+
+// The occupied squares and the knights' squares of a board.
+struct Occupancy {
+  uint64_t men;
+  uint64_t knights;
+};
+
+Occupancy ReadOccupancy(const BoardSquare* board) {
+#if defined(__SSE2__)
+  // Sixteen squares' kinds per vector: each square's kind is the low byte of
+  // a 16-bit pair, packed down to one byte each.
+  const __m128i kindBytes = _mm_set1_epi16(0xFF);
+  const __m128i empty = _mm_setzero_si128();
+  const __m128i knight = _mm_set1_epi8(KNIGHT);
+  const char* bytes = reinterpret_cast<const char*>(board);
+  uint64_t vacant = 0, knights = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i low =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i)), kindBytes);
+    const __m128i high = _mm_and_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i + 16)), kindBytes);
+    const __m128i kinds = _mm_packus_epi16(low, high);
+    vacant |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, empty))) << (16 * i);
+    knights |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, knight))) << (16 * i);
+  }
+  return {~vacant, knights};
+#else
+  Occupancy o{0, 0};
+  for (int sq = 0; sq < 64; ++sq) {
+    if (board[sq].kind != EMPTY) o.men |= uint64_t{1} << sq;
+    if (board[sq].kind == KNIGHT) o.knights |= uint64_t{1} << sq;
+  }
+  return o;
+#endif
+}
 
 struct ExchangeEntry {
   int16_t value;
@@ -37,10 +85,13 @@ struct ExchangeList {
   ExchangeEntry entries[17];
 };
 
-// A copy of the board with the first capturer lifted: the only change the
-// exchange ever makes to it.
+// The attackers of one exchange, read from the position's board. The first
+// capturer leaves its square, the only change the exchange ever makes to the
+// board, so `men` leaves it out. Every later scan starts at a used man and
+// runs away from `to`, and the men used before it lie nearer `to`.
 struct Exchange {
-  BoardSquare board[64];
+  const BoardSquare* board;
+  uint64_t men;
   ExchangeList lists[2];
 
   void Append(int square) {
@@ -50,80 +101,106 @@ struct Exchange {
                                   static_cast<int16_t>(square)};
   }
 
-  // The first occupied square along ray d from `start` (exclusive), or -1;
-  // `steps` is its distance from `start`.
-  int FirstOccupied(int start, int d, int& steps) const {
-    const int8_t* ray = RaySquares.squares[start][d];
-    for (const int8_t* p = ray; *p >= 0; ++p)
-      if (board[*p].kind != EMPTY) {
-        steps = static_cast<int>(p - ray) + 1;
-        return *p;
-      }
-    return -1;
+  // The nearest man along ray d from `start`, or -1.
+  template <int d> int FirstOccupied(int start) const {
+    const uint64_t blockers = men & RayMasks.masks[start][d];
+    if (blockers == 0) return -1;
+    return RayDelta[d] > 0 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
   }
 
-  void AddDirectDiagonalAttackers(int to) {
-    constexpr int rays[4] = {RAY_UP_RIGHT, RAY_UP_LEFT, RAY_DOWN_LEFT, RAY_DOWN_RIGHT};
-    for (int i = 0; i < 4; ++i) {
-      int steps = 0;
-      const int t = FirstOccupied(to, rays[i], steps);
-      if (t < 0) continue;
-      const int kind = board[t].kind;
-      const int pawnSide = i < 2 ? BLACK : WHITE;
-      if (kind == BISHOP || kind == QUEEN ||
-          (steps == 1 && (kind == KING || (kind == PAWN && board[t].side == pawnSide))))
-        Append(t);
-    }
+  // Bishops and queens on the ray, kings and the pawns of `pawnSide` next
+  // to `to`.
+  template <int d> void AddDiagonalAttacker(int to, int pawnSide) {
+    const int t = FirstOccupied<d>(to);
+    if (t < 0) return;
+    const BoardSquare b = board[t];
+    if (b.kind == BISHOP || b.kind == QUEEN ||
+        (t == to + RayDelta[d] && (b.kind == KING || (b.kind == PAWN && b.side == pawnSide))))
+      Append(t);
   }
 
-  void AddKnightAttackers(int to) {
-    const int8_t* targets = Steps.knightTargets[to];
-    for (int i = 1; i <= targets[0]; ++i)
-      if (board[targets[i]].kind == KNIGHT) Append(targets[i]);
+  template <int d> void AddOrthogonalAttacker(int to) {
+    const int t = FirstOccupied<d>(to);
+    if (t < 0) return;
+    const int kind = board[t].kind;
+    if (kind == ROOK || kind == QUEEN || (t == to + RayDelta[d] && kind == KING)) Append(t);
   }
 
-  void AddDirectOrthogonalAttackers(int to) {
-    constexpr int rays[4] = {RAY_EAST, RAY_WEST, RAY_SOUTH, RAY_NORTH};
-    for (int d : rays) {
-      int steps = 0;
-      const int t = FirstOccupied(to, d, steps);
-      if (t < 0) continue;
-      const int kind = board[t].kind;
-      if (kind == ROOK || kind == QUEEN || (steps == 1 && kind == KING)) Append(t);
-    }
+  // In the order the exchange depends on among men of equal value: the
+  // diagonal rays, the knights, the orthogonal rays.
+  void AddDirectAttackers(int to, uint64_t knights) {
+    AddDiagonalAttacker<RAY_UP_RIGHT>(to, BLACK);
+    AddDiagonalAttacker<RAY_UP_LEFT>(to, BLACK);
+    AddDiagonalAttacker<RAY_DOWN_LEFT>(to, WHITE);
+    AddDiagonalAttacker<RAY_DOWN_RIGHT>(to, WHITE);
+    // Knights hide nothing, so their order among themselves is free.
+    for (uint64_t k = knights & men & KnightMasks.masks[to]; k != 0; k &= k - 1)
+      Append(std::countr_zero(k));
+    AddOrthogonalAttacker<RAY_EAST>(to);
+    AddOrthogonalAttacker<RAY_WEST>(to);
+    AddOrthogonalAttacker<RAY_SOUTH>(to);
+    AddOrthogonalAttacker<RAY_NORTH>(to);
+  }
+
+  template <int d> void AddHiddenSlider(int origin, int slider) {
+    const int t = FirstOccupied<d>(origin);
+    if (t < 0) return;
+    const int kind = board[t].kind;
+    if (kind == slider || kind == QUEEN) Append(t);
   }
 
   // The slider behind the man on `origin`, on the ray from `to` through it.
   void AddHiddenAttacker(int to, int origin) {
-    const int d = Steps.rayTowards[to][origin];
-    int steps = 0;
-    const int t = FirstOccupied(origin, d, steps);
-    if (t < 0) return;
-    const int kind = board[t].kind;
-    const int slider = d < RAY_EAST ? BISHOP : ROOK;
-    if (kind == slider || kind == QUEEN) Append(t);
+    switch (Steps.rayTowards[to][origin]) {
+    case RAY_UP_RIGHT:
+      AddHiddenSlider<RAY_UP_RIGHT>(origin, BISHOP);
+      break;
+    case RAY_UP_LEFT:
+      AddHiddenSlider<RAY_UP_LEFT>(origin, BISHOP);
+      break;
+    case RAY_DOWN_RIGHT:
+      AddHiddenSlider<RAY_DOWN_RIGHT>(origin, BISHOP);
+      break;
+    case RAY_DOWN_LEFT:
+      AddHiddenSlider<RAY_DOWN_LEFT>(origin, BISHOP);
+      break;
+    case RAY_EAST:
+      AddHiddenSlider<RAY_EAST>(origin, ROOK);
+      break;
+    case RAY_WEST:
+      AddHiddenSlider<RAY_WEST>(origin, ROOK);
+      break;
+    case RAY_SOUTH:
+      AddHiddenSlider<RAY_SOUTH>(origin, ROOK);
+      break;
+    case RAY_NORTH:
+      AddHiddenSlider<RAY_NORTH>(origin, ROOK);
+      break;
+    }
   }
 };
 
-} // namespace
-
-int StaticExchange(int to, const Position& pos, int side, int from) {
+// The exchange's value, or with StopWhenNonNegative a value of the same sign
+// returned as soon as it cannot be negative: the best result so far only
+// ever grows.
+template <bool StopWhenNonNegative>
+int ExchangeValue(int to, const Position& pos, int side, int from) {
   const int o = side ^ 1;
-  Exchange x;
-  std::memcpy(x.board, pos.board, sizeof x.board);
-  x.board[from] = {EMPTY, NO_SIDE};
   int gain = PieceValue[pos.board[to].kind];
+  const int firstValue = PieceValue[pos.board[from].kind];
+  if (StopWhenNonNegative && gain >= firstValue) return gain - firstValue;
+  const Occupancy occupancy = ReadOccupancy(pos.board);
+  Exchange x;
+  x.board = pos.board;
+  x.men = occupancy.men & ~(uint64_t{1} << from);
   x.lists[0].count = x.lists[1].count = 0;
-  x.lists[side].entries[0] = {static_cast<int16_t>(PieceValue[pos.board[from].kind]),
-                              static_cast<int16_t>(from)};
+  x.lists[side].entries[0] = {static_cast<int16_t>(firstValue), static_cast<int16_t>(from)};
   x.lists[side].count = 1;
-  x.AddDirectDiagonalAttackers(to);
-  x.AddKnightAttackers(to);
-  x.AddDirectOrthogonalAttackers(to);
+  x.AddDirectAttackers(to, occupancy.knights);
   // Nobody recaptures: the capture wins the captured man outright.
   if (x.lists[o].count == 0) return gain;
 
-  int result = gain - x.lists[side].entries[0].value;
+  int result = gain - firstValue;
   int next[2];
   next[side] = 1;
   next[o] = 0;
@@ -144,6 +221,7 @@ int StaticExchange(int to, const Position& pos, int side, int from) {
       gain -= x.lists[side].entries[next[side] - 1].value;
       if (gain > result) result = gain;
     }
+    if (StopWhenNonNegative && result >= 0) return result;
 
     // A knight screens nothing; every other man may hide a slider behind it.
     const int q = chosen.square;
@@ -152,4 +230,14 @@ int StaticExchange(int to, const Position& pos, int side, int from) {
     c ^= 1;
   }
   return result;
+}
+
+} // namespace
+
+int StaticExchange(int to, const Position& pos, int side, int from) {
+  return ExchangeValue<false>(to, pos, side, from);
+}
+
+bool StaticExchangeNonNegative(int to, const Position& pos, int side, int from) {
+  return ExchangeValue<true>(to, pos, side, from) >= 0;
 }

@@ -4,3 +4,7 @@
 #include "board/position.h"
 
 int StaticExchange(int to, const Position& pos, int side, int from);
+
+// Exactly StaticExchange(to, pos, side, from) >= 0, answered as soon as the
+// exchange has settled it.
+bool StaticExchangeNonNegative(int to, const Position& pos, int side, int from);

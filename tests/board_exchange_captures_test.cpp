@@ -172,7 +172,7 @@ std::vector<Position> ExchangePositions() {
   return positions;
 }
 
-TEST_F(ExchangeAndCaptures, StaticExchangeMatchesThePlainExchangeOnGamePositions) {
+TEST_F(ExchangeAndCaptures, StaticExchangeMatchesThePlainOneOnGamePositions) {
   int compared = 0;
   for (const Position& pos : ExchangePositions()) {
     MoveList list;
@@ -183,6 +183,8 @@ TEST_F(ExchangeAndCaptures, StaticExchangeMatchesThePlainExchangeOnGamePositions
       const int from = MoveFrom(m), to = MoveTo(m), side = pos.sideToMove;
       const int expected = ReferenceExchange(to, pos, side, from);
       ASSERT_EQ(StaticExchange(to, pos, side, from), expected)
+          << PositionToFen(pos) << " " << MoveToUci(m);
+      ASSERT_EQ(StaticExchangeNonNegative(to, pos, side, from), expected >= 0)
           << PositionToFen(pos) << " " << MoveToUci(m);
       ++compared;
     }
