@@ -61,7 +61,7 @@ inline void AddMove(const Position& pos, int from, int to, MoveList& list, int f
   if (flags & MOVE_CAPTURE) {
     const int v = PieceValue[pos.board[to].kind];
     const int a = PieceValue[moverKind];
-    if (v >= a || StaticExchange(to, pos, order.side, from) >= 0)
+    if (v >= a || StaticExchangeNonNegative(to, pos, order.side, from))
       score = v - (a >> 3) + GoodCaptureScore;
   }
   if (score == 0) {

@@ -128,7 +128,7 @@ struct Exchange {
 
   // In the order the exchange depends on among men of equal value: the
   // diagonal rays, the knights, the orthogonal rays.
-  void AddDirectAttackers(int to, uint64_t knights) {
+  [[gnu::always_inline]] void AddDirectAttackers(int to, uint64_t knights) {
     AddDiagonalAttacker<RAY_UP_RIGHT>(to, BLACK);
     AddDiagonalAttacker<RAY_UP_LEFT>(to, BLACK);
     AddDiagonalAttacker<RAY_DOWN_LEFT>(to, WHITE);
@@ -149,8 +149,10 @@ struct Exchange {
     if (kind == slider || kind == QUEEN) Append(t);
   }
 
-  // The slider behind the man on `origin`, on the ray from `to` through it.
-  void AddHiddenAttacker(int to, int origin) {
+  // The slider behind the man on `origin`, on the ray from `to` through it;
+  // a knight screens nothing.
+  [[gnu::always_inline]] void AddHiddenAttacker(int to, int origin) {
+    if (board[origin].kind == KNIGHT) return;
     switch (Steps.rayTowards[to][origin]) {
     case RAY_UP_RIGHT:
       AddHiddenSlider<RAY_UP_RIGHT>(origin, BISHOP);
@@ -180,6 +182,18 @@ struct Exchange {
   }
 };
 
+// Moves the cheapest entry from `first` on to `first`, the earliest among
+// equals; the entry it displaces takes its place.
+inline ExchangeEntry TakeCheapest(ExchangeList& list, int first) {
+  int best = first;
+  for (int i = first + 1; i < list.count; ++i)
+    if (list.entries[i].value < list.entries[best].value) best = i;
+  const ExchangeEntry chosen = list.entries[best];
+  list.entries[best] = list.entries[first];
+  list.entries[first] = chosen;
+  return chosen;
+}
+
 // The exchange's value, or with StopWhenNonNegative a value of the same sign
 // returned as soon as it cannot be negative: the best result so far only
 // ever grows.
@@ -200,34 +214,30 @@ int ExchangeValue(int to, const Position& pos, int side, int from) {
   // Nobody recaptures: the capture wins the captured man outright.
   if (x.lists[o].count == 0) return gain;
 
+  // The sides take turns with their cheapest man left, the opponent first;
+  // `onSquare` is the value of the man that stands on `to`. The result is
+  // the best gain after any of their captures, or after one of ours once
+  // they have no man left.
+  ExchangeList& mine = x.lists[side];
+  ExchangeList& theirs = x.lists[o];
   int result = gain - firstValue;
-  int next[2];
-  next[side] = 1;
-  next[o] = 0;
-  int c = o;
-  while (next[c] < x.lists[c].count) {
-    ExchangeList& list = x.lists[c];
-    int best = next[c];
-    for (int i = next[c] + 1; i < list.count; ++i)
-      if (list.entries[i].value < list.entries[best].value) best = i;
-    const ExchangeEntry chosen = list.entries[best];
-    list.entries[best] = list.entries[next[c]];
-    list.entries[next[c]] = chosen;
-
-    if (c == side) {
-      gain += x.lists[o].entries[next[o] - 1].value;
-      if (next[o] == x.lists[o].count && gain > result) result = gain;
-    } else {
-      gain -= x.lists[side].entries[next[side] - 1].value;
-      if (gain > result) result = gain;
-    }
+  int usedMine = 1, usedTheirs = 0;
+  int onSquare = firstValue;
+  while (usedTheirs < theirs.count) {
+    const ExchangeEntry taker = TakeCheapest(theirs, usedTheirs++);
+    gain -= onSquare;
+    onSquare = taker.value;
+    if (gain > result) result = gain;
     if (StopWhenNonNegative && result >= 0) return result;
+    x.AddHiddenAttacker(to, taker.square);
 
-    // A knight screens nothing; every other man may hide a slider behind it.
-    const int q = chosen.square;
-    if (x.board[q].kind != KNIGHT) x.AddHiddenAttacker(to, q);
-    next[c] += 1;
-    c ^= 1;
+    if (usedMine == mine.count) break;
+    const ExchangeEntry retaker = TakeCheapest(mine, usedMine++);
+    gain += onSquare;
+    onSquare = retaker.value;
+    if (usedTheirs == theirs.count && gain > result) result = gain;
+    if (StopWhenNonNegative && result >= 0) return result;
+    x.AddHiddenAttacker(to, retaker.square);
   }
   return result;
 }
