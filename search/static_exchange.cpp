@@ -142,55 +142,27 @@ struct Exchange {
     AddOrthogonalAttacker<RAY_NORTH>(to);
   }
 
-  template <int d> void AddHiddenSlider(int origin, int slider) {
-    const int t = FirstOccupied<d>(origin);
-    if (t < 0) return;
-    const int kind = board[t].kind;
-    if (kind == slider || kind == QUEEN) Append(t);
-  }
-
   // The slider behind the man on `origin`, on the ray from `to` through it;
   // a knight screens nothing.
   [[gnu::always_inline]] void AddHiddenAttacker(int to, int origin) {
     if (board[origin].kind == KNIGHT) return;
-    switch (Steps.rayTowards[to][origin]) {
-    case RAY_UP_RIGHT:
-      AddHiddenSlider<RAY_UP_RIGHT>(origin, BISHOP);
-      break;
-    case RAY_UP_LEFT:
-      AddHiddenSlider<RAY_UP_LEFT>(origin, BISHOP);
-      break;
-    case RAY_DOWN_RIGHT:
-      AddHiddenSlider<RAY_DOWN_RIGHT>(origin, BISHOP);
-      break;
-    case RAY_DOWN_LEFT:
-      AddHiddenSlider<RAY_DOWN_LEFT>(origin, BISHOP);
-      break;
-    case RAY_EAST:
-      AddHiddenSlider<RAY_EAST>(origin, ROOK);
-      break;
-    case RAY_WEST:
-      AddHiddenSlider<RAY_WEST>(origin, ROOK);
-      break;
-    case RAY_SOUTH:
-      AddHiddenSlider<RAY_SOUTH>(origin, ROOK);
-      break;
-    case RAY_NORTH:
-      AddHiddenSlider<RAY_NORTH>(origin, ROOK);
-      break;
-    }
+    const int d = Steps.rayTowards[to][origin];
+    const uint64_t blockers = men & RayMasks.masks[origin][d];
+    if (blockers == 0) return;
+    const int t = RayDelta[d] > 0 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    const BoardSquare b = board[t];
+    if (b.kind == (d < RAY_EAST ? BISHOP : ROOK) || b.kind == QUEEN) Append(t);
   }
 };
 
-// Moves the cheapest entry from `first` on to `first`, the earliest among
-// equals; the entry it displaces takes its place.
+// The cheapest entry from `first` on, the earliest among equals; the entry
+// at `first` moves into its place, since entries before `first` are used.
 inline ExchangeEntry TakeCheapest(ExchangeList& list, int first) {
   int best = first;
   for (int i = first + 1; i < list.count; ++i)
     if (list.entries[i].value < list.entries[best].value) best = i;
   const ExchangeEntry chosen = list.entries[best];
   list.entries[best] = list.entries[first];
-  list.entries[first] = chosen;
   return chosen;
 }
 
