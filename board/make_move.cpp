@@ -36,13 +36,25 @@ constexpr CastleRow CastleRows[4] = {
     {58, 56, 59, {57, 58, 59}, 3, 59, BLACK, 4},
 };
 
-// The index of the first entry equal to a, or 0. Byte by byte: the record
-// was usually just copied in 16-byte stores, and a wider load that straddles
-// two of them would wait for both.
+// The index of the first entry equal to a, or 0. The list and the bytes after
+// it are compared at once: a branch per entry would mispredict at the match.
 inline int Slot(const PieceList& list, int a) {
+#if defined(__SSE2__)
+  static_assert(offsetof(Position, pieceLists) + sizeof(Position::pieceLists) + 16 -
+                        sizeof(PieceList) <=
+                    sizeof(Position),
+                "the last list's 16 bytes stay inside the record");
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&list));
+  const __m128i equal = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(a)));
+  // Byte 1 + i holds squares[i]; entries 1..count are bytes 2..count + 1.
+  const unsigned used = ((2u << (list.count + 1)) - 1) & ~3u;
+  const unsigned match = static_cast<unsigned>(_mm_movemask_epi8(equal)) & used;
+  return match != 0 ? __builtin_ctz(match) - 1 : 0;
+#else
   for (int i = 1; i <= list.count; ++i)
     if (list.squares[i] == a) return i;
   return 0;
+#endif
 }
 
 inline void Replace(PieceList& list, int a, int b) {
@@ -154,21 +166,81 @@ inline bool Attacked(int sq, const Position& pos, int side) {
 
 } // namespace
 
-int MakeMove(Position& pos, Move move) {
+namespace {
+
+// Out of line: most moves need no ray walked, and the walk inlined at every
+// use would crowd the registers of the whole move.
+inline bool RayAttack(int square, int target, const Position& pos, int side) {
+  return AttacksAlongRay(square, Steps.rayTowards[square][target], pos, side);
+}
+
+// Whether a pawn of `side` on `from` attacks `target`.
+inline bool PawnAttacks(int side, int from, int target) {
+  const int ahead = side == WHITE ? target - from : from - target;
+  return (ahead == 7 || ahead == 9) && Distance[from][target] == 1;
+}
+
+// Whether the man of the side that just moved, now on `to` after coming from
+// `from`, gives check to the king on `king`. Before the move that side was
+// not giving check, so a new check runs along a line through `to` or through
+// `from`: one ray each. An en-passant capture also opens the victim's square,
+// so it looks at every line; castling adds the rook's line.
+template <bool Special>
+inline bool GivesCheck(const Position& pos, int from, int to, int king, int flags) {
+  const int s = pos.sideToMove ^ 1;
+  const int piece = pos.board[to].kind;
+  switch (piece) {
+  case PAWN:
+    if (PawnAttacks(s, to, king)) return true;
+    break;
+  case KNIGHT:
+    if (KnightMove[to][king]) return true;
+    break;
+  case BISHOP:
+    if (SameDiagonal[to][king] && RayAttack(king, to, pos, s)) return true;
+    break;
+  case ROOK:
+    if (SameRankOrFile[to][king] && RayAttack(king, to, pos, s)) return true;
+    break;
+  case QUEEN:
+    if (SameLine[to][king] && RayAttack(king, to, pos, s)) return true;
+    break;
+  default:
+    break;
+  }
+  if (SameLine[from][king] && RayAttack(king, from, pos, s)) return true;
+  if constexpr (Special) {
+    if ((flags & MOVE_EP) && Attacks(king, pos, s, 1)) return true;
+    // Castling: the rook, now beside the king's square, on its new square.
+    if (flags & MOVE_CASTLE) {
+      const int rook = (from + to) / 2;
+      if (SameRankOrFile[rook][king] && RayAttack(king, rook, pos, s)) return true;
+    }
+  }
+  return false;
+}
+
+// Special: the move may castle, capture en passant or promote. The common
+// moves take the version without those parts, which keeps its values in
+// registers.
+template <bool Special> inline int Make(Position& pos, Move move) {
   const int s = pos.sideToMove;
   const int o = s ^ 1;
   const int from = MoveFrom(move);
   const int to = MoveTo(move);
   const int flags = MoveFlags(move);
-  if (flags & MOVE_CASTLE) {
-    if (pos.inCheck || !MoveCastlingRook(pos, to)) return 0;
+  if constexpr (Special) {
+    if (flags & MOVE_CASTLE) {
+      if (pos.inCheck || !MoveCastlingRook(pos, to)) return 0;
+    }
   }
 
   // Kept in a local: the key tables and the record's key have the same type,
   // so updates in place would be reloaded and stored at every step.
   HashKey key = pos.key;
 
-  Replace(pos.pieceLists[s][pos.board[from].kind], from, to);
+  const BoardSquare mover = pos.board[from];
+  Replace(pos.pieceLists[s][mover.kind], from, to);
 
   // The capture is decided by the board, not by the flags.
   const int victim = pos.board[to].kind;
@@ -179,80 +251,77 @@ int MakeMove(Position& pos, Move move) {
     if (victim > PAWN) pos.pieceCount[o] -= 1;
   }
 
-  const int moverCode = Code(pos.board[from]);
-  pos.board[to] = pos.board[from];
+  const int moverCode = Code(mover);
+  pos.board[to] = mover;
   key ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
   pos.board[from] = EmptySquare;
 
-  if (flags & MOVE_EP) key ^= RemoveEnPassantVictim(pos, to);
+  if constexpr (Special) {
+    if (flags & MOVE_EP) key ^= RemoveEnPassantVictim(pos, to);
+  }
 
   // Legality: only king moves, en-passant captures and men leaving a line
   // through their own king can expose it. In check, generation has already
   // kept only evasions.
   if (!pos.inCheck) {
-    const int king = KingSquare(pos, s);
-    if ((flags & MOVE_EP) || pos.board[to].kind == KING) {
-      if (Attacked(king, pos, o)) return 0;
-    } else if (SameLine[from][king]) {
+    if (mover.kind == KING || (Special && (flags & MOVE_EP))) {
+      if (Attacked(KingSquare(pos, s), pos, o)) return 0;
+    } else {
+      const int king = KingSquare(pos, s);
       // Only the line from the king through `from` can have opened.
-      if (AttacksAlongRay(king, Steps.rayTowards[king][from], pos, o)) return 0;
+      if (SameLine[from][king] && RayAttack(king, from, pos, o)) return 0;
     }
   }
 
-  if (flags & MOVE_PROMOTION) key ^= Promote(pos, to, MovePromotion(move));
+  if constexpr (Special) {
+    if (flags & MOVE_PROMOTION) key ^= Promote(pos, to, MovePromotion(move));
+  }
 
   pos.sideToMove = o;
   pos.material = -pos.material;
   key ^= BlackToMoveKey ^ WhiteToMoveKey;
-  const int oldEpSquare = pos.epSquare;
-  const int oldCastling = pos.castling;
 
-  pos.epSquare = 0;
+  const int oldEpSquare = pos.epSquare;
+  int epSquare = 0;
   if (flags & MOVE_DOUBLE_PUSH) {
     const bool right =
         FileOf(to) < 7 && pos.board[to + 1].kind == PAWN && pos.board[to + 1].side == o;
     const bool left =
         FileOf(to) > 0 && pos.board[to - 1].kind == PAWN && pos.board[to - 1].side == o;
-    if (right || left) pos.epSquare = (from + to) / 2;
+    if (right || left) epSquare = (from + to) / 2;
   }
+  pos.epSquare = epSquare;
+  // The old e.p. and castling keys out, the new ones in; most moves change
+  // neither, and then the two cancel.
+  if (epSquare != oldEpSquare) key ^= EpKeys[oldEpSquare] ^ EpKeys[epSquare];
 
   if (flags & (MOVE_CAPTURE | MOVE_DOUBLE_PUSH | MOVE_PAWN))
     pos.halfmoveClock = 0;
   else
     pos.halfmoveClock += 1;
 
-  pos.castling &= CastleMask[from] & CastleMask[to];
-  pos.lastMove = move;
-  // The old e.p. and castling keys out, the new ones in; most moves change
-  // neither, and then the two cancel.
-  if (pos.epSquare != oldEpSquare) key ^= EpKeys[oldEpSquare] ^ EpKeys[pos.epSquare];
-  if (pos.castling != oldCastling) key ^= CastleKeys[oldCastling] ^ CastleKeys[pos.castling];
-  pos.key = key;
-
-  // Check status of the new side to move: direct checks by the man on `to`,
-  // discovered checks through `from`, the lines an en-passant capture opens
-  // and the rook's check after castling.
-  const int king = KingSquare(pos, o);
-  const int piece = pos.board[to].kind;
-  pos.inCheck = 0;
-  // The side to move had no check before this move, so a new check can only
-  // come along the line through `to` or through `from`: one ray each.
-  if ((piece == BISHOP || piece == QUEEN) && SameDiagonal[to][king]) {
-    pos.inCheck = AttacksAlongRay(king, Steps.rayTowards[king][to], pos, s);
-  } else if ((piece == ROOK || piece == QUEEN) && SameRankOrFile[to][king]) {
-    pos.inCheck = AttacksAlongRay(king, Steps.rayTowards[king][to], pos, s);
-  } else if (piece == PAWN && SameDiagonal[to][king]) {
-    const bool attacks =
-        o == WHITE ? (to == king + 9 || to == king + 7) : (to == king - 9 || to == king - 7);
-    if (attacks) {
-      pos.inCheck = 1;
-      return 1;
+  if (const int oldCastling = pos.castling) {
+    const int castling = oldCastling & CastleMask[from] & CastleMask[to];
+    if (castling != oldCastling) {
+      pos.castling = castling;
+      key ^= CastleKeys[oldCastling] ^ CastleKeys[castling];
     }
   }
-  if (SameLine[from][king] && pos.inCheck != 1)
-    pos.inCheck = AttacksAlongRay(king, Steps.rayTowards[king][from], pos, s);
-  if ((flags & MOVE_EP) && pos.inCheck != 1) pos.inCheck = Attacks(king, pos, s, 1);
-  if ((flags & MOVE_CASTLE) && pos.inCheck != 1) pos.inCheck = AttacksOrthogonal(king, pos, s, 1);
-  if (piece == KNIGHT && KnightMove[to][king] && pos.inCheck != 1) pos.inCheck = 1;
+  pos.lastMove = move;
+  pos.key = key;
+
+  pos.inCheck = GivesCheck<Special>(pos, from, to, KingSquare(pos, o), flags) ? 1 : 0;
   return 1;
+}
+
+[[gnu::noinline]] int MakeSpecialMove(Position& pos, Move move) {
+  return Make<true>(pos, move);
+}
+
+} // namespace
+
+int MakeMove(Position& pos, Move move) {
+  if (MoveFlags(move) & (MOVE_CASTLE | MOVE_EP | MOVE_PROMOTION)) [[unlikely]]
+    return MakeSpecialMove(pos, move);
+  return Make<false>(pos, move);
 }

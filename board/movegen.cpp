@@ -46,21 +46,23 @@ struct Ordering {
 };
 
 // Scores the move as it is written and, in check, keeps only evasions;
-// promotions become four entries, the queen first.
-inline void AddMove(const Position& pos, int from, int to, MoveList& list, int flags,
-                    const Ordering& order) {
+// promotions become four entries, the queen first. Kind is the mover's, known
+// to each generator; inlined, as it runs once per generated move.
+template <int Kind>
+[[gnu::always_inline]] inline void AddMove(const Position& pos, int from, int to, MoveList& list,
+                                           int flags, const Ordering& order) {
   MoveEntry& entry = list.entries[list.count];
   const Move move = MakeMoveWord(from, to, flags);
   entry.move = move;
-  entry.score = 0;
-  if (order.inCheck && !Evades(pos, from, to, flags)) [[unlikely]]
+  if (order.inCheck && !Evades(pos, from, to, flags)) [[unlikely]] {
+    entry.score = 0;
     return;
-  const int moverKind = pos.board[from].kind;
+  }
 
   int score = 0;
   if (flags & MOVE_CAPTURE) {
     const int v = PieceValue[pos.board[to].kind];
-    const int a = PieceValue[moverKind];
+    constexpr int a = PieceValue[Kind];
     if (v >= a || StaticExchangeNonNegative(to, pos, order.side, from))
       score = v - (a >> 3) + GoodCaptureScore;
   }
@@ -80,15 +82,18 @@ inline void AddMove(const Position& pos, int from, int to, MoveList& list, int f
   entry.score = score;
   list.count += 1;
 
-  if ((to > 55 || to < 8) && moverKind == PAWN) {
-    const Move promotion = move | (static_cast<Move>(MOVE_PROMOTION) << 16);
-    entry.move = promotion | (static_cast<Move>(QUEEN) << 24);
-    entry.score = QueenPromotionScore;
-    list.entries[list.count++] = {promotion | (static_cast<Move>(ROOK) << 24), RookPromotionScore};
-    list.entries[list.count++] = {promotion | (static_cast<Move>(BISHOP) << 24),
-                                  BishopPromotionScore};
-    list.entries[list.count++] = {promotion | (static_cast<Move>(KNIGHT) << 24),
-                                  KnightPromotionScore};
+  if constexpr (Kind == PAWN) {
+    if (to > 55 || to < 8) {
+      const Move promotion = move | (static_cast<Move>(MOVE_PROMOTION) << 16);
+      entry.move = promotion | (static_cast<Move>(QUEEN) << 24);
+      entry.score = QueenPromotionScore;
+      list.entries[list.count++] = {promotion | (static_cast<Move>(ROOK) << 24),
+                                    RookPromotionScore};
+      list.entries[list.count++] = {promotion | (static_cast<Move>(BISHOP) << 24),
+                                    BishopPromotionScore};
+      list.entries[list.count++] = {promotion | (static_cast<Move>(KNIGHT) << 24),
+                                    KnightPromotionScore};
+    }
   }
 }
 
@@ -98,9 +103,9 @@ void GeneratePawnMoves(const Position& pos, MoveList& list, int sq, const Orderi
   const int forward = s == WHITE ? 8 : -8;
   const bool onStartRank = s == WHITE ? (sq >= 8 && sq <= 15) : (sq >= 48 && sq <= 55);
   if (pos.board[sq + forward].kind == EMPTY) {
-    AddMove(pos, sq, sq + forward, list, MOVE_PAWN, order);
+    AddMove<PAWN>(pos, sq, sq + forward, list, MOVE_PAWN, order);
     if (onStartRank && pos.board[sq + 2 * forward].kind == EMPTY)
-      AddMove(pos, sq, sq + 2 * forward, list, MOVE_PAWN | MOVE_DOUBLE_PUSH, order);
+      AddMove<PAWN>(pos, sq, sq + 2 * forward, list, MOVE_PAWN | MOVE_DOUBLE_PUSH, order);
   }
   // Towards the a-file first, then towards the h-file.
   const int targets[2] = {sq + forward - 1, sq + forward + 1};
@@ -109,9 +114,9 @@ void GeneratePawnMoves(const Position& pos, MoveList& list, int sq, const Orderi
     if (!allowed[i]) continue;
     const int t = targets[i];
     if (pos.board[t].kind != EMPTY && pos.board[t].side == o)
-      AddMove(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE, order);
+      AddMove<PAWN>(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE, order);
     else if (pos.epSquare != 0 && t == pos.epSquare)
-      AddMove(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE | MOVE_EP, order);
+      AddMove<PAWN>(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE | MOVE_EP, order);
   }
 }
 
@@ -121,10 +126,11 @@ void GenerateKnightMoves(const Position& pos, MoveList& list, int sq, const Orde
   for (int i = 1; i <= targets[0]; ++i) {
     const int t = targets[i];
     if (pos.board[t].side != s)
-      AddMove(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0, order);
+      AddMove<KNIGHT>(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0, order);
   }
 }
 
+template <int Kind>
 inline void GenerateRay(const Position& pos, MoveList& list, int sq, int ray,
                         const Ordering& order) {
   const int s = order.side;
@@ -134,26 +140,28 @@ inline void GenerateRay(const Position& pos, MoveList& list, int sq, int ray,
     t += delta;
     const int side = pos.board[t].side;
     if (side == NO_SIDE) {
-      AddMove(pos, sq, t, list, 0, order);
+      AddMove<Kind>(pos, sq, t, list, 0, order);
       continue;
     }
-    if (side != s) AddMove(pos, sq, t, list, MOVE_CAPTURE, order);
+    if (side != s) AddMove<Kind>(pos, sq, t, list, MOVE_CAPTURE, order);
     return;
   }
 }
 
+template <int Kind>
 void GenerateDiagonalMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
-  GenerateRay(pos, list, sq, RAY_UP_RIGHT, order);
-  GenerateRay(pos, list, sq, RAY_UP_LEFT, order);
-  GenerateRay(pos, list, sq, RAY_DOWN_RIGHT, order);
-  GenerateRay(pos, list, sq, RAY_DOWN_LEFT, order);
+  GenerateRay<Kind>(pos, list, sq, RAY_UP_RIGHT, order);
+  GenerateRay<Kind>(pos, list, sq, RAY_UP_LEFT, order);
+  GenerateRay<Kind>(pos, list, sq, RAY_DOWN_RIGHT, order);
+  GenerateRay<Kind>(pos, list, sq, RAY_DOWN_LEFT, order);
 }
 
+template <int Kind>
 void GenerateOrthogonalMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
-  GenerateRay(pos, list, sq, RAY_EAST, order);
-  GenerateRay(pos, list, sq, RAY_WEST, order);
-  GenerateRay(pos, list, sq, RAY_SOUTH, order);
-  GenerateRay(pos, list, sq, RAY_NORTH, order);
+  GenerateRay<Kind>(pos, list, sq, RAY_EAST, order);
+  GenerateRay<Kind>(pos, list, sq, RAY_WEST, order);
+  GenerateRay<Kind>(pos, list, sq, RAY_SOUTH, order);
+  GenerateRay<Kind>(pos, list, sq, RAY_NORTH, order);
 }
 
 void GenerateKingMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
@@ -162,15 +170,15 @@ void GenerateKingMoves(const Position& pos, MoveList& list, int sq, const Orderi
   for (int i = 1; i <= targets[0]; ++i) {
     const int t = targets[i];
     if (pos.board[t].side != s)
-      AddMove(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0, order);
+      AddMove<KING>(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0, order);
   }
   // By the rights alone: MakeMove tests the squares between and the attacks.
   if (s == WHITE) {
-    if (pos.castling & CASTLE_WK) AddMove(pos, 4, 6, list, MOVE_CASTLE, order);
-    if (pos.castling & CASTLE_WQ) AddMove(pos, 4, 2, list, MOVE_CASTLE, order);
+    if (pos.castling & CASTLE_WK) AddMove<KING>(pos, 4, 6, list, MOVE_CASTLE, order);
+    if (pos.castling & CASTLE_WQ) AddMove<KING>(pos, 4, 2, list, MOVE_CASTLE, order);
   } else {
-    if (pos.castling & CASTLE_BK) AddMove(pos, 60, 62, list, MOVE_CASTLE, order);
-    if (pos.castling & CASTLE_BQ) AddMove(pos, 60, 58, list, MOVE_CASTLE, order);
+    if (pos.castling & CASTLE_BK) AddMove<KING>(pos, 60, 62, list, MOVE_CASTLE, order);
+    if (pos.castling & CASTLE_BQ) AddMove<KING>(pos, 60, 58, list, MOVE_CASTLE, order);
   }
 }
 
@@ -190,12 +198,12 @@ void GenerateMoves(const Position& pos, MoveList& list) {
   for (int i = 1; i <= lists[KNIGHT].count; ++i)
     GenerateKnightMoves(pos, list, lists[KNIGHT].squares[i], order);
   for (int i = 1; i <= lists[BISHOP].count; ++i)
-    GenerateDiagonalMoves(pos, list, lists[BISHOP].squares[i], order);
+    GenerateDiagonalMoves<BISHOP>(pos, list, lists[BISHOP].squares[i], order);
   for (int i = 1; i <= lists[ROOK].count; ++i)
-    GenerateOrthogonalMoves(pos, list, lists[ROOK].squares[i], order);
+    GenerateOrthogonalMoves<ROOK>(pos, list, lists[ROOK].squares[i], order);
   for (int i = 1; i <= lists[QUEEN].count; ++i) {
-    GenerateDiagonalMoves(pos, list, lists[QUEEN].squares[i], order);
-    GenerateOrthogonalMoves(pos, list, lists[QUEEN].squares[i], order);
+    GenerateDiagonalMoves<QUEEN>(pos, list, lists[QUEEN].squares[i], order);
+    GenerateOrthogonalMoves<QUEEN>(pos, list, lists[QUEEN].squares[i], order);
   }
   for (int i = 1; i <= lists[KING].count; ++i)
     GenerateKingMoves(pos, list, lists[KING].squares[i], order);

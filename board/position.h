@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 #if defined(__SSE2__)
@@ -55,9 +56,13 @@ struct HashKey {
   uint32_t lo = 0;
   uint32_t hi = 0;
 
+  // As one 64-bit word: keys are combined several times per move made.
   HashKey& operator^=(const HashKey& other) {
-    lo ^= other.lo;
-    hi ^= other.hi;
+    uint64_t a, b;
+    std::memcpy(&a, this, sizeof a);
+    std::memcpy(&b, &other, sizeof b);
+    a ^= b;
+    std::memcpy(this, &a, sizeof a);
     return *this;
   }
   friend HashKey operator^(HashKey a, const HashKey& b) { return a ^= b; }
