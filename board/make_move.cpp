@@ -185,9 +185,9 @@ inline bool PawnAttacks(int side, int from, int target) {
 // not giving check, so a new check runs along a line through `to` or through
 // `from`: one ray each. An en-passant capture also opens the victim's square,
 // so it looks at every line; castling adds the rook's line.
-template <bool Special>
+template <bool Special, int S>
 inline bool GivesCheck(const Position& pos, int from, int to, int king, int flags) {
-  const int s = pos.sideToMove ^ 1;
+  constexpr int s = S;
   const int piece = pos.board[to].kind;
   switch (piece) {
   case PAWN:
@@ -222,10 +222,11 @@ inline bool GivesCheck(const Position& pos, int from, int to, int king, int flag
 
 // Special: the move may castle, capture en passant or promote. The common
 // moves take the version without those parts, which keeps its values in
-// registers.
-template <bool Special> inline int Make(Position& pos, Move move) {
-  const int s = pos.sideToMove;
-  const int o = s ^ 1;
+// registers. S is the side to move: every list and direction it picks is
+// then fixed at compile time.
+template <bool Special, int S> inline int Make(Position& pos, Move move) {
+  constexpr int s = S;
+  constexpr int o = S ^ 1;
   const int from = MoveFrom(move);
   const int to = MoveTo(move);
   const int flags = MoveFlags(move);
@@ -310,18 +311,19 @@ template <bool Special> inline int Make(Position& pos, Move move) {
   pos.lastMove = move;
   pos.key = key;
 
-  pos.inCheck = GivesCheck<Special>(pos, from, to, KingSquare(pos, o), flags) ? 1 : 0;
+  pos.inCheck = GivesCheck<Special, S>(pos, from, to, KingSquare(pos, o), flags) ? 1 : 0;
   return 1;
 }
 
-[[gnu::noinline]] int MakeSpecialMove(Position& pos, Move move) {
-  return Make<true>(pos, move);
+template <int S> [[gnu::noinline]] int MakeSpecialMove(Position& pos, Move move) {
+  return Make<true, S>(pos, move);
 }
 
 } // namespace
 
 int MakeMove(Position& pos, Move move) {
+  const bool white = pos.sideToMove == WHITE;
   if (MoveFlags(move) & (MOVE_CASTLE | MOVE_EP | MOVE_PROMOTION)) [[unlikely]]
-    return MakeSpecialMove(pos, move);
-  return Make<false>(pos, move);
+    return white ? MakeSpecialMove<WHITE>(pos, move) : MakeSpecialMove<BLACK>(pos, move);
+  return white ? Make<false, WHITE>(pos, move) : Make<false, BLACK>(pos, move);
 }

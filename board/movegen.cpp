@@ -42,16 +42,15 @@ struct Ordering {
   Move hashMove;
   bool anyKiller; // no move word is 0, so empty slots never match
   bool inCheck;
-  int side;
 };
 
 // Scores the move as it is written and, in check, keeps only evasions;
 // promotions become four entries, the queen first. Kind is the mover's, known
 // to each generator; inlined, as it runs once per generated move.
-template <int Kind>
-[[gnu::always_inline]] inline void AddMove(const Position& pos, int from, int to, MoveList& list,
+template <int Kind, int S>
+[[gnu::always_inline]] inline void AddMove(const Position& pos, int from, int to, MoveEntry*& out,
                                            int flags, const Ordering& order) {
-  MoveEntry& entry = list.entries[list.count];
+  MoveEntry& entry = *out;
   const Move move = MakeMoveWord(from, to, flags);
   entry.move = move;
   if (order.inCheck && !Evades(pos, from, to, flags)) [[unlikely]] {
@@ -63,7 +62,7 @@ template <int Kind>
   if (flags & MOVE_CAPTURE) {
     const int v = PieceValue[pos.board[to].kind];
     constexpr int a = PieceValue[Kind];
-    if (v >= a || StaticExchangeNonNegative(to, pos, order.side, from))
+    if (v >= a || StaticExchangeNonNegative(to, pos, S, from))
       score = v - (a >> 3) + GoodCaptureScore;
   }
   if (score == 0) {
@@ -80,32 +79,30 @@ template <int Kind>
   }
   if (move == order.hashMove) score += HashMoveBonus;
   entry.score = score;
-  list.count += 1;
+  ++out;
 
   if constexpr (Kind == PAWN) {
     if (to > 55 || to < 8) {
       const Move promotion = move | (static_cast<Move>(MOVE_PROMOTION) << 16);
       entry.move = promotion | (static_cast<Move>(QUEEN) << 24);
       entry.score = QueenPromotionScore;
-      list.entries[list.count++] = {promotion | (static_cast<Move>(ROOK) << 24),
-                                    RookPromotionScore};
-      list.entries[list.count++] = {promotion | (static_cast<Move>(BISHOP) << 24),
-                                    BishopPromotionScore};
-      list.entries[list.count++] = {promotion | (static_cast<Move>(KNIGHT) << 24),
-                                    KnightPromotionScore};
+      *out++ = {promotion | (static_cast<Move>(ROOK) << 24), RookPromotionScore};
+      *out++ = {promotion | (static_cast<Move>(BISHOP) << 24), BishopPromotionScore};
+      *out++ = {promotion | (static_cast<Move>(KNIGHT) << 24), KnightPromotionScore};
     }
   }
 }
 
-void GeneratePawnMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
-  const int s = order.side;
-  const int o = s ^ 1;
-  const int forward = s == WHITE ? 8 : -8;
+template <int S>
+void GeneratePawnMoves(const Position& pos, MoveEntry*& out, int sq, const Ordering& order) {
+  constexpr int s = S;
+  constexpr int o = S ^ 1;
+  constexpr int forward = s == WHITE ? 8 : -8;
   const bool onStartRank = s == WHITE ? (sq >= 8 && sq <= 15) : (sq >= 48 && sq <= 55);
   if (pos.board[sq + forward].kind == EMPTY) {
-    AddMove<PAWN>(pos, sq, sq + forward, list, MOVE_PAWN, order);
+    AddMove<PAWN, S>(pos, sq, sq + forward, out, MOVE_PAWN, order);
     if (onStartRank && pos.board[sq + 2 * forward].kind == EMPTY)
-      AddMove<PAWN>(pos, sq, sq + 2 * forward, list, MOVE_PAWN | MOVE_DOUBLE_PUSH, order);
+      AddMove<PAWN, S>(pos, sq, sq + 2 * forward, out, MOVE_PAWN | MOVE_DOUBLE_PUSH, order);
   }
   // Towards the a-file first, then towards the h-file.
   const int targets[2] = {sq + forward - 1, sq + forward + 1};
@@ -114,99 +111,112 @@ void GeneratePawnMoves(const Position& pos, MoveList& list, int sq, const Orderi
     if (!allowed[i]) continue;
     const int t = targets[i];
     if (pos.board[t].kind != EMPTY && pos.board[t].side == o)
-      AddMove<PAWN>(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE, order);
+      AddMove<PAWN, S>(pos, sq, t, out, MOVE_PAWN | MOVE_CAPTURE, order);
     else if (pos.epSquare != 0 && t == pos.epSquare)
-      AddMove<PAWN>(pos, sq, t, list, MOVE_PAWN | MOVE_CAPTURE | MOVE_EP, order);
+      AddMove<PAWN, S>(pos, sq, t, out, MOVE_PAWN | MOVE_CAPTURE | MOVE_EP, order);
   }
 }
 
-void GenerateKnightMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
-  const int s = order.side;
+template <int S>
+void GenerateKnightMoves(const Position& pos, MoveEntry*& out, int sq, const Ordering& order) {
+  constexpr int s = S;
   const int8_t* targets = Steps.knightTargets[sq];
   for (int i = 1; i <= targets[0]; ++i) {
     const int t = targets[i];
     if (pos.board[t].side != s)
-      AddMove<KNIGHT>(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0, order);
+      AddMove<KNIGHT, S>(pos, sq, t, out, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0, order);
   }
 }
 
-template <int Kind>
-inline void GenerateRay(const Position& pos, MoveList& list, int sq, int ray,
+template <int Kind, int S>
+inline void GenerateRay(const Position& pos, MoveEntry*& out, int sq, int ray,
                         const Ordering& order) {
-  const int s = order.side;
+  constexpr int s = S;
   const int delta = RayDelta[ray];
   int t = sq;
   for (int k = Steps.rayLength[sq][ray]; k > 0; --k) {
     t += delta;
     const int side = pos.board[t].side;
     if (side == NO_SIDE) {
-      AddMove<Kind>(pos, sq, t, list, 0, order);
+      AddMove<Kind, S>(pos, sq, t, out, 0, order);
       continue;
     }
-    if (side != s) AddMove<Kind>(pos, sq, t, list, MOVE_CAPTURE, order);
+    if (side != s) AddMove<Kind, S>(pos, sq, t, out, MOVE_CAPTURE, order);
     return;
   }
 }
 
-template <int Kind>
-void GenerateDiagonalMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
-  GenerateRay<Kind>(pos, list, sq, RAY_UP_RIGHT, order);
-  GenerateRay<Kind>(pos, list, sq, RAY_UP_LEFT, order);
-  GenerateRay<Kind>(pos, list, sq, RAY_DOWN_RIGHT, order);
-  GenerateRay<Kind>(pos, list, sq, RAY_DOWN_LEFT, order);
+template <int Kind, int S>
+void GenerateDiagonalMoves(const Position& pos, MoveEntry*& out, int sq, const Ordering& order) {
+  GenerateRay<Kind, S>(pos, out, sq, RAY_UP_RIGHT, order);
+  GenerateRay<Kind, S>(pos, out, sq, RAY_UP_LEFT, order);
+  GenerateRay<Kind, S>(pos, out, sq, RAY_DOWN_RIGHT, order);
+  GenerateRay<Kind, S>(pos, out, sq, RAY_DOWN_LEFT, order);
 }
 
-template <int Kind>
-void GenerateOrthogonalMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
-  GenerateRay<Kind>(pos, list, sq, RAY_EAST, order);
-  GenerateRay<Kind>(pos, list, sq, RAY_WEST, order);
-  GenerateRay<Kind>(pos, list, sq, RAY_SOUTH, order);
-  GenerateRay<Kind>(pos, list, sq, RAY_NORTH, order);
+template <int Kind, int S>
+void GenerateOrthogonalMoves(const Position& pos, MoveEntry*& out, int sq, const Ordering& order) {
+  GenerateRay<Kind, S>(pos, out, sq, RAY_EAST, order);
+  GenerateRay<Kind, S>(pos, out, sq, RAY_WEST, order);
+  GenerateRay<Kind, S>(pos, out, sq, RAY_SOUTH, order);
+  GenerateRay<Kind, S>(pos, out, sq, RAY_NORTH, order);
 }
 
-void GenerateKingMoves(const Position& pos, MoveList& list, int sq, const Ordering& order) {
-  const int s = order.side;
+template <int S>
+void GenerateKingMoves(const Position& pos, MoveEntry*& out, int sq, const Ordering& order) {
+  constexpr int s = S;
   const int8_t* targets = Steps.kingTargets[sq];
   for (int i = 1; i <= targets[0]; ++i) {
     const int t = targets[i];
     if (pos.board[t].side != s)
-      AddMove<KING>(pos, sq, t, list, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0, order);
+      AddMove<KING, S>(pos, sq, t, out, pos.board[t].kind != EMPTY ? MOVE_CAPTURE : 0, order);
   }
   // By the rights alone: MakeMove tests the squares between and the attacks.
   if (s == WHITE) {
-    if (pos.castling & CASTLE_WK) AddMove<KING>(pos, 4, 6, list, MOVE_CASTLE, order);
-    if (pos.castling & CASTLE_WQ) AddMove<KING>(pos, 4, 2, list, MOVE_CASTLE, order);
+    if (pos.castling & CASTLE_WK) AddMove<KING, S>(pos, 4, 6, out, MOVE_CASTLE, order);
+    if (pos.castling & CASTLE_WQ) AddMove<KING, S>(pos, 4, 2, out, MOVE_CASTLE, order);
   } else {
-    if (pos.castling & CASTLE_BK) AddMove<KING>(pos, 60, 62, list, MOVE_CASTLE, order);
-    if (pos.castling & CASTLE_BQ) AddMove<KING>(pos, 60, 58, list, MOVE_CASTLE, order);
+    if (pos.castling & CASTLE_BK) AddMove<KING, S>(pos, 60, 62, out, MOVE_CASTLE, order);
+    if (pos.castling & CASTLE_BQ) AddMove<KING, S>(pos, 60, 58, out, MOVE_CASTLE, order);
   }
+}
+
+// S is the side to move: its lists and its pawns' direction are then fixed
+// at compile time.
+template <int S> void Generate(const Position& pos, MoveList& list) {
+  // The end of the list in a local: a count kept in the list would be read
+  // again after every entry written, which may alias it.
+  MoveEntry* out = list.entries;
+  const Move* killers = KillerSlots[S];
+  const Ordering order = {{killers[0], killers[1], killers[2]},
+                          CurrentHashMove,
+                          (killers[0] | killers[1] | killers[2]) != 0,
+                          pos.inCheck != 0};
+  const PieceList* lists = pos.pieceLists[S];
+  for (int i = 1; i <= lists[PAWN].count; ++i)
+    GeneratePawnMoves<S>(pos, out, lists[PAWN].squares[i], order);
+  for (int i = 1; i <= lists[KNIGHT].count; ++i)
+    GenerateKnightMoves<S>(pos, out, lists[KNIGHT].squares[i], order);
+  for (int i = 1; i <= lists[BISHOP].count; ++i)
+    GenerateDiagonalMoves<BISHOP, S>(pos, out, lists[BISHOP].squares[i], order);
+  for (int i = 1; i <= lists[ROOK].count; ++i)
+    GenerateOrthogonalMoves<ROOK, S>(pos, out, lists[ROOK].squares[i], order);
+  for (int i = 1; i <= lists[QUEEN].count; ++i) {
+    GenerateDiagonalMoves<QUEEN, S>(pos, out, lists[QUEEN].squares[i], order);
+    GenerateOrthogonalMoves<QUEEN, S>(pos, out, lists[QUEEN].squares[i], order);
+  }
+  for (int i = 1; i <= lists[KING].count; ++i)
+    GenerateKingMoves<S>(pos, out, lists[KING].squares[i], order);
+  list.count = static_cast<int32_t>(out - list.entries);
 }
 
 } // namespace
 
 void GenerateMoves(const Position& pos, MoveList& list) {
-  list.count = 0;
-  const Move* killers = KillerSlots[pos.sideToMove];
-  const Ordering order = {{killers[0], killers[1], killers[2]},
-                          CurrentHashMove,
-                          (killers[0] | killers[1] | killers[2]) != 0,
-                          pos.inCheck != 0,
-                          pos.sideToMove};
-  const PieceList* lists = pos.pieceLists[pos.sideToMove];
-  for (int i = 1; i <= lists[PAWN].count; ++i)
-    GeneratePawnMoves(pos, list, lists[PAWN].squares[i], order);
-  for (int i = 1; i <= lists[KNIGHT].count; ++i)
-    GenerateKnightMoves(pos, list, lists[KNIGHT].squares[i], order);
-  for (int i = 1; i <= lists[BISHOP].count; ++i)
-    GenerateDiagonalMoves<BISHOP>(pos, list, lists[BISHOP].squares[i], order);
-  for (int i = 1; i <= lists[ROOK].count; ++i)
-    GenerateOrthogonalMoves<ROOK>(pos, list, lists[ROOK].squares[i], order);
-  for (int i = 1; i <= lists[QUEEN].count; ++i) {
-    GenerateDiagonalMoves<QUEEN>(pos, list, lists[QUEEN].squares[i], order);
-    GenerateOrthogonalMoves<QUEEN>(pos, list, lists[QUEEN].squares[i], order);
-  }
-  for (int i = 1; i <= lists[KING].count; ++i)
-    GenerateKingMoves(pos, list, lists[KING].squares[i], order);
+  if (pos.sideToMove == WHITE)
+    Generate<WHITE>(pos, list);
+  else
+    Generate<BLACK>(pos, list);
 }
 
 int MoveEntryBound(const Position& pos) {
