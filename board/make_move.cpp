@@ -36,25 +36,13 @@ constexpr CastleRow CastleRows[4] = {
     {58, 56, 59, {57, 58, 59}, 3, 59, BLACK, 4},
 };
 
-// The index of the first entry equal to a, or 0. The list and the bytes after
-// it are compared at once: a branch per entry would mispredict at the match.
+// The index of the first entry equal to a, or 0. Byte by byte: the record
+// was usually just copied in 16-byte stores, and a wider load that straddles
+// two of them would wait for both.
 inline int Slot(const PieceList& list, int a) {
-#if defined(__SSE2__)
-  static_assert(offsetof(Position, pieceLists) + sizeof(Position::pieceLists) + 16 -
-                        sizeof(PieceList) <=
-                    sizeof(Position),
-                "the last list's 16 bytes stay inside the record");
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&list));
-  const __m128i equal = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(a)));
-  // Byte 1 + i holds squares[i]; entries 1..count are bytes 2..count + 1.
-  const unsigned used = ((2u << (list.count + 1)) - 1) & ~3u;
-  const unsigned match = static_cast<unsigned>(_mm_movemask_epi8(equal)) & used;
-  return match != 0 ? __builtin_ctz(match) - 1 : 0;
-#else
   for (int i = 1; i <= list.count; ++i)
     if (list.squares[i] == a) return i;
   return 0;
-#endif
 }
 
 inline void Replace(PieceList& list, int a, int b) {

@@ -94,7 +94,7 @@ struct alignas(16) Position {
   int32_t extended;
   PieceList pieceLists[2][7];
   Move lastMove;
-  HashKey key;
+  alignas(8) HashKey key; // inside one 16-byte chunk of a copy
 };
 
 inline int KingSquare(const Position& pos, int side) {
