@@ -81,21 +81,25 @@ struct PieceList {
 };
 
 // Aligned so that the 16-byte chunks of a copy never straddle a cache line.
+// Small fields are bytes: the record is copied once per move made, and its
+// size is most of that cost. No field straddles a 16-byte boundary, so a
+// read of a fresh copy never waits for two of its stores.
 struct alignas(16) Position {
   BoardSquare board[64];
-  int32_t sideToMove;
-  int32_t castling;
-  int32_t epSquare;
-  int32_t halfmoveClock;
-  int32_t hasCastled[2];
-  int32_t inCheck;
-  int32_t pieceCount[2]; // men other than pawns, the king included
-  int32_t material;      // side to move's view
-  int32_t extended;
   PieceList pieceLists[2][7];
+  int8_t sideToMove;
+  int8_t castling;
+  int8_t epSquare;
+  int8_t inCheck;
+  int8_t hasCastled[2];
+  int8_t pieceCount[2]; // men other than pawns, the king included
+  int8_t extended;
+  int32_t halfmoveClock;
+  int32_t material; // side to move's view
   Move lastMove;
-  alignas(8) HashKey key; // inside one 16-byte chunk of a copy
+  alignas(8) HashKey key;
 };
+static_assert(sizeof(Position) == 320);
 
 inline int KingSquare(const Position& pos, int side) {
   return pos.pieceLists[side][KING].squares[1];
