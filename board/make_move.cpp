@@ -152,12 +152,8 @@ inline bool Attacked(int sq, const Position& pos, int side) {
   return change;
 }
 
-} // namespace
-
-namespace {
-
-// Out of line: most moves need no ray walked, and the walk inlined at every
-// use would crowd the registers of the whole move.
+// Whether the first man from square towards target, which share a line,
+// attacks square for `side`.
 inline bool RayAttack(int square, int target, const Position& pos, int side) {
   return AttacksAlongRay(square, Steps.rayTowards[square][target], pos, side);
 }
