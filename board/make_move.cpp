@@ -249,12 +249,12 @@ template <bool Special, int S> inline int Make(Position& pos, Move move) {
   // through their own king can expose it. In check, generation has already
   // kept only evasions.
   if (!pos.inCheck) {
+    const int king = KingSquare(pos, s);
     if (mover.kind == KING || (Special && (flags & MOVE_EP))) {
-      if (Attacked(KingSquare(pos, s), pos, o)) return 0;
-    } else {
-      const int king = KingSquare(pos, s);
+      if (Attacked(king, pos, o)) return 0;
+    } else if (SameLine[from][king] && RayAttack(king, from, pos, o)) {
       // Only the line from the king through `from` can have opened.
-      if (SameLine[from][king] && RayAttack(king, from, pos, o)) return 0;
+      return 0;
     }
   }
 

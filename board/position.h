@@ -123,12 +123,8 @@ inline void CopyPosition(Position& to, const Position& from) {
   constexpr size_t size = sizeof(Position);
   char* d = reinterpret_cast<char*>(&to);
   const char* s = reinterpret_cast<const char*>(&from);
+  // The record is 16-byte aligned, so its size is a whole number of chunks.
   CopyChunks(d, s, std::make_index_sequence<size / 16>());
-  // The tail last, as one chunk overlapping the last full one: the key lies
-  // in it, and a load that spans two stores waits until both are written.
-  if constexpr (size % 16 != 0)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size - 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size - 16)));
 #else
   to = from;
 #endif

@@ -105,7 +105,7 @@ struct Exchange {
   }
 
   // The nearest man along ray d from `start`, or -1.
-  template <int d> int FirstOccupied(int start) const {
+  int FirstOccupied(int start, int d) const {
     const uint64_t blockers = men & RayMasks.masks[start][d];
     if (blockers == 0) return -1;
     return RayDelta[d] > 0 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
@@ -114,7 +114,7 @@ struct Exchange {
   // Bishops and queens on the ray, kings and the pawns of `pawnSide` next
   // to `to`.
   template <int d> void AddDiagonalAttacker(int to, int pawnSide) {
-    const int t = FirstOccupied<d>(to);
+    const int t = FirstOccupied(to, d);
     if (t < 0) return;
     const BoardSquare b = board[t];
     if (b.kind == BISHOP || b.kind == QUEEN ||
@@ -123,7 +123,7 @@ struct Exchange {
   }
 
   template <int d> void AddOrthogonalAttacker(int to) {
-    const int t = FirstOccupied<d>(to);
+    const int t = FirstOccupied(to, d);
     if (t < 0) return;
     const int kind = board[t].kind;
     if (kind == ROOK || kind == QUEEN || (t == to + RayDelta[d] && kind == KING)) Append(t);
@@ -150,9 +150,8 @@ struct Exchange {
   [[gnu::always_inline]] void AddHiddenAttacker(int to, int origin) {
     if (board[origin].kind == KNIGHT) return;
     const int d = Steps.rayTowards[to][origin];
-    const uint64_t blockers = men & RayMasks.masks[origin][d];
-    if (blockers == 0) return;
-    const int t = RayDelta[d] > 0 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    const int t = FirstOccupied(origin, d);
+    if (t < 0) return;
     const BoardSquare b = board[t];
     if (b.kind == (d < RAY_EAST ? BISHOP : ROOK) || b.kind == QUEEN) Append(t);
   }
