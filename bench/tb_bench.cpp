@@ -16,8 +16,8 @@
 #include "egtb/catalogue.h"
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
-#include "tools/tb_compressor.h"
-#include "tools/tb_gen_writer.h"
+#include "tbgen/compressor.h"
+#include "tbgen/writer.h"
 
 namespace {
 

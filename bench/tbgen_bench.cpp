@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "egtb/index_tables.h"
-#include "tools/tb_gen_writer.h"
-#include "tools/tb_generator.h"
+#include "tbgen/writer.h"
+#include "tbgen/generator.h"
 
 int main(int argc, char** argv) {
   TbGenContext ctx;

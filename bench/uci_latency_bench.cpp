@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/uci_engine_process.h"
+#include "match/engine_process.h"
 
 namespace {
 

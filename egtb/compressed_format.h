@@ -1,5 +1,5 @@
 // Layout of a compressed table half: the constants shared by the reader in
-// egtb/ and the compressor in tools/, the error codes the reader returns, and
+// egtb/ and the compressor in tbgen/, the error codes the reader returns, and
 // the checksum both sides compute.
 #pragma once
 

@@ -17,7 +17,7 @@
 #include "egtb/material_tree.h"
 #include "egtb/tb_adapter.h"
 #include "support/tb_files.h"
-#include "tools/tb_compressor.h"
+#include "tbgen/compressor.h"
 
 namespace {
 

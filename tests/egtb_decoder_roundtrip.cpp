@@ -9,7 +9,7 @@
 
 #include "egtb/canonical_code.h"
 #include "egtb_decoder_support.h"
-#include "tools/tb_gen_writer.h"
+#include "tbgen/writer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
-#include "tools/tb_compressor.h"
+#include "tbgen/compressor.h"
 
 // A temporary file holding `bytes`, positioned at 0; closed and removed with it.
 class MemoryFile {

@@ -17,8 +17,8 @@
 #include "host/session.h"
 #include "support/func3_recorder.h"
 #include "support/run_command.h"
-#include "tools/engine_loader.h"
-#include "tools/game_record.h"
+#include "cli/engine_loader.h"
+#include "cli/game_record.h"
 
 namespace {
 

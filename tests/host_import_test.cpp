@@ -21,7 +21,7 @@
 #include "host/records.h"
 #include "host/session.h"
 #include "support/func3_recorder.h"
-#include "tools/game_record.h"
+#include "cli/game_record.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
-#include "tools/match_runner.h"
+#include "match/match_runner.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "board/fen.h"
 #include "tbgen_support.h"
-#include "tools/uci_engine_process.h"
+#include "match/engine_process.h"
 
 namespace {
 

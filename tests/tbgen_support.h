@@ -20,8 +20,8 @@
 #include "board/notation.h"
 #include "egtb/tb_adapter.h"
 #include "search/search.h"
-#include "tools/tb_gen_writer.h"
-#include "tools/tb_generator.h"
+#include "tbgen/writer.h"
+#include "tbgen/generator.h"
 
 inline void TbGenTestInitBoard() {
   static const bool done = [] {

@@ -3,7 +3,7 @@
 // ...Threads so that the ThreadSanitizer run covers it.
 #include <gtest/gtest.h>
 
-#include "tools/tb_generator.h"
+#include "tbgen/generator.h"
 
 TEST(TbGenThreads, ParallelGenerationMatchesOneThread) {
   TbGenContext serial, parallel;

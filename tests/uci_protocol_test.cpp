@@ -14,7 +14,7 @@
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
-#include "tools/uci_engine_process.h"
+#include "match/engine_process.h"
 
 namespace {
 

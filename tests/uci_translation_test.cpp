@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "tools/uci.h"
+#include "uci/translation.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "tools/match_runner.h"
+#include "match/match_runner.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "tools/tb_compressor.h"
+#include "tbgen/compressor.h"
 
 TbTempDirectory::TbTempDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "korvane_tb_XXXXXX").string();

@@ -1,7 +1,7 @@
 // Retrograde generation of distance-to-mate tables. Each table is solved over
 // its own dense enumeration of positions (kings and men on squares, reduced by
 // the board's symmetries) and mapped to the engine's file index only when it is
-// written (tools/tb_gen_writer.cpp).
+// written (tbgen/writer.cpp).
 #pragma once
 
 #include <cstdint>

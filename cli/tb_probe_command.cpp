@@ -1,6 +1,8 @@
 // `korvane tb probe "<FEN>" [--path DIRS]`: the tablebase result of a position
 // from the side to move's view, then the engine's score on the last line.
 // Without --path the tables are those of the configuration file.
+#include "tbgen/commands.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,7 +12,6 @@
 #include "board/hash_keys.h"
 #include "egtb/tb_adapter.h"
 #include "search/search.h"
-#include "tools/tb_commands.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
+#include "cli/game_record.h"
 #include "host/import_position.h"
 #include "host/session.h"
-#include "tools/game_record.h"
 
 namespace {
 

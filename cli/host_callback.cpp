@@ -1,4 +1,4 @@
-#include "tools/host_callback.h"
+#include "cli/host_callback.h"
 
 #include <utility>
 

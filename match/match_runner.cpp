@@ -1,4 +1,4 @@
-#include "tools/match_runner.h"
+#include "match/match_runner.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
-#include "tools/uci_engine_process.h"
+#include "match/engine_process.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "tools/tb_generator.h"
+#include "tbgen/generator.h"
 
 namespace tbgen {
 

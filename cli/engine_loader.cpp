@@ -1,4 +1,4 @@
-#include "tools/engine_loader.h"
+#include "cli/engine_loader.h"
 
 #include <dlfcn.h>
 

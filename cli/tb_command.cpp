@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/tb_commands.h"
+#include "tbgen/commands.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/tb_gen_writer.h"
+#include "tbgen/writer.h"
 
 #include <cstdio>
 #include <cstring>

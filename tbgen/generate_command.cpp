@@ -3,6 +3,8 @@
 // by retrograde analysis and writes both halves of each. The smaller tables a
 // capture or promotion leads to are read from DIR when their files are there
 // and whole, else generated on the way and written too.
+#include "tbgen/commands.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +20,9 @@
 #include "egtb/catalogue.h"
 #include "egtb/index_tables.h"
 #include "egtb/indexing.h"
-#include "tools/tb_commands.h"
-#include "tools/tb_compressor.h"
-#include "tools/tb_gen_writer.h"
-#include "tools/tb_generator.h"
+#include "tbgen/compressor.h"
+#include "tbgen/generator.h"
+#include "tbgen/writer.h"
 
 namespace {
 

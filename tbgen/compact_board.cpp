@@ -1,4 +1,4 @@
-#include "tools/tb_gen_board.h"
+#include "tbgen/compact_board.h"
 
 #include <cstdlib>
 

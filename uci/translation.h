@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/game_record.h"
+#include "cli/game_record.h"
 
 // A decimal integer with an optional sign and nothing else around it.
 bool ParseWholeNumber(const std::string& text, int64_t& value);

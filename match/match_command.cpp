@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/match_runner.h"
+#include "match/match_runner.h"
 
 namespace {
 

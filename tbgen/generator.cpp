@@ -5,7 +5,7 @@
 // each predecessor a win at d + 1, a win at d takes one successor from each
 // predecessor, which is lost at d + 1 once none is left (or later, when an exit
 // loses more slowly). Whatever never resolves is a draw.
-#include "tools/tb_generator.h"
+#include "tbgen/generator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "board/position.h"
-#include "tools/tb_gen_board.h"
+#include "tbgen/compact_board.h"
 
 using namespace tbgen;
 

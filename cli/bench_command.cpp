@@ -9,12 +9,12 @@
 
 #include "board/geometry.h"
 #include "board/hash_keys.h"
+#include "cli/bench_positions.h"
+#include "cli/engine_loader.h"
+#include "cli/game_record.h"
+#include "cli/host_callback.h"
 #include "host/byte_order.h"
 #include "host/records.h"
-#include "tools/bench_positions.h"
-#include "tools/engine_loader.h"
-#include "tools/game_record.h"
-#include "tools/host_callback.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/uci_engine_process.h"
+#include "match/engine_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

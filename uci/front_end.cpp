@@ -23,13 +23,13 @@
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
+#include "cli/engine_loader.h"
+#include "cli/game_record.h"
+#include "cli/host_callback.h"
 #include "host/byte_order.h"
 #include "host/records.h"
 #include "platform/profile.h"
-#include "tools/engine_loader.h"
-#include "tools/game_record.h"
-#include "tools/host_callback.h"
-#include "tools/uci.h"
+#include "uci/translation.h"
 
 namespace {
 

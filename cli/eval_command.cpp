@@ -7,12 +7,12 @@
 
 #include "board/geometry.h"
 #include "board/hash_keys.h"
+#include "cli/game_record.h"
 #include "eval/eval_trace.h"
 #include "eval/game_stage.h"
 #include "host/import_position.h"
 #include "host/session.h"
 #include "search/hash_tables.h"
-#include "tools/game_record.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // `korvane tb compress <file>...`: writes <file>.emd, the compressed form of
 // each uncompressed table half, beside it.
+#include "tbgen/commands.h"
+
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
-#include "tools/tb_commands.h"
-#include "tools/tb_compressor.h"
+#include "tbgen/compressor.h"
 
 namespace {
 

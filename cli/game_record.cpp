@@ -1,4 +1,4 @@
-#include "tools/game_record.h"
+#include "cli/game_record.h"
 
 #include "board/fen.h"
 #include "board/make_move.h"

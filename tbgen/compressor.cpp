@@ -1,4 +1,4 @@
-#include "tools/tb_compressor.h"
+#include "tbgen/compressor.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tb_generator.h"
+#include "tbgen/generator.h"
 
 // The catalogue number of a table name, 0 when there is none.
 int TbGenTableNumber(const std::string& name);

@@ -1,4 +1,4 @@
-#include "tools/uci.h"
+#include "uci/translation.h"
 
 #include <algorithm>
 #include <cstdlib>
