@@ -1,6 +1,8 @@
 // `korvane bench [depth]`: fixed-depth searches of built-in positions through
 // the exports, each after a fresh Eng1, so that the total node count is a
 // signature of the engine's behaviour; the last line is the total and speed.
+#include "cli/commands.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

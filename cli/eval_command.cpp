@@ -1,6 +1,8 @@
 // `korvane eval`: the static evaluation of a position, imported through the
 // host's game record and taken as the root of a search, term by term for each
 // side, then the value alone.
+#include "cli/commands.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -1,18 +1,12 @@
-// The command-line host: `korvane <command> [arguments]`. Each command lives
-// in its own tools/cmd_<name>.cpp and has one line in the table below.
+// The command-line host: `korvane <command> [arguments]`. Each command's entry
+// point lives with its subsystem; this table only maps names to them.
 #include <cstdio>
 #include <cstring>
 
-// Each command gets the arguments after its name and returns the exit status.
-int CmdHelp(int argc, char** argv);
-int CmdPerft(int argc, char** argv);
-int CmdDivide(int argc, char** argv);
-int CmdUci(int argc, char** argv);
-int CmdMatch(int argc, char** argv);
-int CmdEval(int argc, char** argv);
-int CmdThink(int argc, char** argv);
-int CmdBench(int argc, char** argv);
-int CmdTb(int argc, char** argv);
+#include "cli/commands.h"
+#include "match/match_command.h"
+#include "tbgen/commands.h"
+#include "uci/uci_command.h"
 
 namespace {
 
@@ -21,6 +15,9 @@ struct Command {
   int (*run)(int argc, char** argv);
   const char* usage;
 };
+
+int CmdHelp(int argc, char** argv);
+int CmdTb(int argc, char** argv);
 
 constexpr Command Commands[] = {
     {"help", CmdHelp, "help  this list"},
@@ -37,26 +34,46 @@ constexpr Command Commands[] = {
     {"tb", CmdTb, "tb probe|compress|generate ...  tablebase tools (korvane tb for the list)"},
 };
 
-void PrintUsage(std::FILE* out) {
-  std::fputs("usage: korvane <command> [arguments]\ncommands:\n", out);
-  for (const Command& command : Commands) std::fprintf(out, "  %s\n", command.usage);
+constexpr Command TbCommands[] = {
+    {"probe", CmdTbProbe, "tb probe \"<FEN>\" [--path DIRS]  the tablebase result of a position"},
+    {"compress", CmdTbCompress, "tb compress <file>...  write <file>.emd, the compressed half"},
+    {"generate", CmdTbGenerate,
+     "tb generate <name>... | --men 3|4 [--out DIR] [--compress] [--threads N]  make tables"},
+};
+
+// `program` is "korvane" or "korvane tb", `what` "command" or "subcommand".
+template <size_t N>
+void PrintUsage(std::FILE* out, const char* program, const char* what, const Command (&table)[N]) {
+  std::fprintf(out, "usage: %s <%s> [arguments]\n%ss:\n", program, what, what);
+  for (const Command& command : table) std::fprintf(out, "  %s\n", command.usage);
+}
+
+// Runs the command of `table` named by argv[0] with the arguments after it.
+template <size_t N>
+int Dispatch(int argc, char** argv, const char* program, const char* what,
+             const Command (&table)[N]) {
+  if (argc < 1) {
+    PrintUsage(stderr, program, what, table);
+    return 2;
+  }
+  for (const Command& command : table)
+    if (std::strcmp(argv[0], command.name) == 0) return command.run(argc - 1, argv + 1);
+  std::fprintf(stderr, "%s: unknown %s \"%s\"\n", program, what, argv[0]);
+  PrintUsage(stderr, program, what, table);
+  return 2;
+}
+
+int CmdHelp(int, char**) {
+  PrintUsage(stdout, "korvane", "command", Commands);
+  return 0;
+}
+
+int CmdTb(int argc, char** argv) {
+  return Dispatch(argc, argv, "korvane tb", "subcommand", TbCommands);
 }
 
 } // namespace
 
-int CmdHelp(int, char**) {
-  PrintUsage(stdout);
-  return 0;
-}
-
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    PrintUsage(stderr);
-    return 2;
-  }
-  for (const Command& command : Commands)
-    if (std::strcmp(argv[1], command.name) == 0) return command.run(argc - 2, argv + 2);
-  std::fprintf(stderr, "korvane: unknown command \"%s\"\n", argv[1]);
-  PrintUsage(stderr);
-  return 2;
+  return Dispatch(argc - 1, argv + 1, "korvane", "command", Commands);
 }

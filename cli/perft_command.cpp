@@ -1,5 +1,7 @@
 // `korvane perft` and `korvane divide`: the position goes through the host's
 // record and the engine's own import, then the search's move path counts.
+#include "cli/commands.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // `korvane tb probe "<FEN>" [--path DIRS]`: the tablebase result of a position
 // from the side to move's view, then the engine's score on the last line.
 // Without --path the tables are those of the configuration file.
-#include "tbgen/commands.h"
+#include "cli/commands.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,7 +22,7 @@ int Usage() {
 
 } // namespace
 
-int TbProbeCommand(int argc, char** argv) {
+int CmdTbProbe(int argc, char** argv) {
   const char* fen = nullptr;
   const char* path = nullptr;
   for (int i = 0; i < argc; ++i) {

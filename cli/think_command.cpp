@@ -1,6 +1,8 @@
 // `korvane think`: the engine thinks about a position through its exports,
 // exactly as a chess host drives it, and every report is printed as it
 // arrives: depth, score, time, nodes, speed and the variation in SAN.
+#include "cli/commands.h"
+
 #include <poll.h>
 #include <unistd.h>
 

@@ -1,4 +1,6 @@
 // korvane match: plays two UCI engines against each other and writes PGN.
+#include "match/match_command.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>

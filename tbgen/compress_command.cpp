@@ -17,7 +17,7 @@ long long FileSize(const std::string& path) {
 
 } // namespace
 
-int TbCompressCommand(int argc, char** argv) {
+int CmdTbCompress(int argc, char** argv) {
   if (argc < 1) {
     std::fputs("usage: korvane tb compress <file>...  writes <file>.emd beside each file\n",
                stderr);

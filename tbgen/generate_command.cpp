@@ -68,7 +68,7 @@ void PrintSummary(const TbGenTable& t, bool terminal) {
 
 } // namespace
 
-int TbGenerateCommand(int argc, char** argv) {
+int CmdTbGenerate(int argc, char** argv) {
   std::vector<std::string> names;
   std::string out;
   bool compress = false;

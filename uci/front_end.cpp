@@ -2,6 +2,8 @@
 // runs Eng9 on a thread of its own, with a monitor thread that ends it with
 // Eng3 on stop or at its deadline, so stop, isready and quit are read while
 // the engine thinks.
+#include "uci/uci_command.h"
+
 #include <unistd.h>
 
 #include <algorithm>
