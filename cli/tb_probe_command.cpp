@@ -11,7 +11,7 @@
 #include "board/geometry.h"
 #include "board/hash_keys.h"
 #include "egtb/tb_adapter.h"
-#include "search/search.h"
+#include "search/scores.h"
 
 namespace {
 

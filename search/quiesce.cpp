@@ -5,8 +5,8 @@
 #include "board/captures.h"
 #include "eval/evaluate.h"
 #include "host/session.h"
-#include "search/search.h"
-#include "search/think.h"
+#include "search/scores.h"
+#include "search/search_state.h"
 #include "search/time_control.h"
 
 namespace {

@@ -11,17 +11,20 @@
 #include "host/reports.h"
 #include "host/session.h"
 #include "search/quiesce.h"
-#include "search/think.h"
+#include "search/scores.h"
+#include "search/search_state.h"
 #include "search/time_control.h"
 #include "search/transposition.h"
 
-Position PlyStack[MaxPly];
-MoveList PlyMoveLists[MaxPly + 1];
-Move PvTable[MaxPly + 1][MaxPly + 1];
-int Ply1TbHit = 0;
-
 namespace {
 
+constexpr int CheckExtension = 48;
+constexpr int SingleReplyExtension = 48;
+constexpr int RecaptureExtension = 48;
+constexpr int ThreatExtension = 48;
+constexpr int PawnPushExtension = 48;
+constexpr int NullMoveReduction = 128;
+constexpr int FutilityDepthLimit = 192;
 constexpr int OnePly = 64;
 constexpr int DeepNullDepth = 384; // from here the null move reduces by 192
 constexpr int DeepNullMoveReduction = 192;
@@ -119,20 +122,6 @@ inline int ExtendedDepth(const Position& pos, const Position& child, Move move, 
 }
 
 } // namespace
-
-void UpdatePv(int ply, Move move) {
-  Move* row = PvTable[ply];
-  const Move* childRow = PvTable[ply + 1];
-  row[ply] = move;
-  int k = ply + 1;
-  if (ply + 1 < IterationDepth) {
-    for (; k <= MaxPly; ++k) {
-      if (k >= IterationDepth && childRow[k] == 0) break;
-      row[k] = childRow[k];
-    }
-  }
-  if (k <= MaxPly) row[k] = 0;
-}
 
 int Search(int alpha, int beta, int depth, int ply) {
   const Position& pos = PlyStack[ply];

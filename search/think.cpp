@@ -10,21 +10,17 @@
 #include "host/import_position.h"
 #include "host/reports.h"
 #include "host/session.h"
+#include "search/scores.h"
 #include "search/search.h"
+#include "search/search_state.h"
 #include "search/time_control.h"
 #include "search/transposition.h"
 
-int IterationDepth = 0;
-int StartDepth = 1;
-int LastCompletedDepth = 1;
-int PrevIterationScore = 0;
-int RootAlpha = -MateScore;
-int RootBeta = MateScore;
-int NodeCount = 0;
-int RootTbScore = -1;
-
 namespace {
 
+constexpr int MaxIterationDepth = 58;
+constexpr int AspirationWindow = 25;
+constexpr int RootDepthOffset = 48;
 constexpr int MaxGeneration = 100;
 constexpr int ReSearches = 2;
 

@@ -4,7 +4,7 @@
 
 #include "host/import_clock.h"
 #include "platform/ticks.h"
-#include "search/think.h"
+#include "search/search_state.h"
 
 int SearchStartTime = 0;
 int TimeCeiling = 0;

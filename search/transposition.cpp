@@ -1,7 +1,5 @@
 #include "search/transposition.h"
 
-#include "search/think.h"
-
 // Runs 2..101 from search to search; entries of other generations are stale.
 int SearchGeneration = 1;
 

@@ -25,6 +25,8 @@ constexpr int TT_EXACT = 3;
 // Allocated by SizeHashTables (search/hash_tables.h).
 extern TtEntry* TranspositionTable;
 extern uint32_t TtEntryCount;
+// Age stamp of the entries, kept across searches; other generations are stale.
+extern int SearchGeneration;
 
 int TtProbe(HashKey key, int alpha, int beta, int required, int* threat, int* nullAdvice,
             int* move);

@@ -12,8 +12,8 @@
 #include "board/hash_keys.h"
 #include "egtb/tb_adapter.h"
 #include "support/tb_files.h"
-#include "tbgen/writer.h"
 #include "tbgen/generator.h"
+#include "tbgen/writer.h"
 
 #ifdef KORVANE_HAVE_GAVIOTA
 #include <gtb-probe.h>

@@ -10,6 +10,8 @@
 
 #include "board/geometry.h"
 #include "board/hash_keys.h"
+#include "cli/engine_loader.h"
+#include "cli/game_record.h"
 #include "host/byte_order.h"
 #include "host/exports.h"
 #include "host/import_position.h"
@@ -17,8 +19,6 @@
 #include "host/session.h"
 #include "support/func3_recorder.h"
 #include "support/run_command.h"
-#include "cli/engine_loader.h"
-#include "cli/game_record.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
+#include "cli/game_record.h"
 #include "host/byte_order.h"
 #include "host/exports.h"
 #include "host/import_position.h"
 #include "host/records.h"
 #include "host/session.h"
 #include "support/func3_recorder.h"
-#include "cli/game_record.h"
 
 namespace {
 

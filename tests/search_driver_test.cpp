@@ -4,8 +4,9 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "host/reports.h"
-#include "search/search.h"
+#include "search/search_state.h"
 #include "search/think.h"
+#include "search/transposition.h"
 #include "support/game_record_builder.h"
 #include "support/test_engine.h"
 

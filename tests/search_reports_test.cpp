@@ -7,7 +7,7 @@
 #include "host/import_clock.h"
 #include "host/reports.h"
 #include "host/session.h"
-#include "search/search.h"
+#include "search/search_state.h"
 #include "support/game_record_builder.h"
 #include "support/test_engine.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "board/fen.h"
-#include "tbgen_support.h"
 #include "match/engine_process.h"
+#include "tbgen_support.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "egtb/tb_adapter.h"
-#include "search/search.h"
-#include "tbgen/writer.h"
+#include "search/scores.h"
 #include "tbgen/generator.h"
+#include "tbgen/writer.h"
 
 inline void TbGenTestInitBoard() {
   static const bool done = [] {
