@@ -9,8 +9,6 @@
 #include "egtb/catalogue.h"
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
-#include "egtb/index_tables.h"
-#include "egtb/material_tree.h"
 #include "egtb/registration.h"
 
 // Links are slot numbers rather than pointers so that an entry stays within
@@ -93,15 +91,8 @@ void PushChain(uint32_t slot, TbCacheBlock** chain) {
 // Reads block `first >> 13` of half (t, s) into the slot's data; false when
 // the file cannot be opened or read, or the block does not decode.
 bool FillBlock(TbDescriptor& d, int s, uint32_t slot) {
-  if (d.file[s] == nullptr) {
-    d.file[s] = std::fopen(d.path[s], "rb");
-    if (d.file[s] == nullptr) {
-      TbCloseFiles(); // give file handles back, then try once more
-      d.file[s] = std::fopen(d.path[s], "rb");
-      if (d.file[s] == nullptr) return false;
-    }
-  }
-  FILE* file = d.file[s];
+  FILE* file = TbOpenHalf(d.number, s);
+  if (file == nullptr) return false;
   const uint32_t first = Blocks[slot].first;
   uint8_t* data = DataOf(slot);
   if (d.blockIndex[s] == nullptr) {
@@ -150,16 +141,6 @@ void TbCacheReset() {
   FreeList = 0;
 }
 
-void TbCloseFiles() {
-  if (Count == 0) return;
-  for (int t = 1; t <= TbTableCount; ++t)
-    for (FILE*& file : TbCatalogue[t].file)
-      if (file) {
-        std::fclose(file);
-        file = nullptr;
-      }
-}
-
 int TbProbe(int t, int s, uint32_t index) {
   if (Count == 0) return 127;
   TbDescriptor& d = TbCatalogue[t];
@@ -196,9 +177,7 @@ int TbProbe(int t, int s, uint32_t index) {
   e.side = s;
   e.first = first;
   if (!FillBlock(d, s, slot)) {
-    // The half is disabled: the adapter sees it unregistered from now on.
-    std::free(d.path[s]);
-    d.path[s] = nullptr;
+    TbDisableHalf(t, s);
     e.older = FreeList;
     FreeList = slot;
     return 127;
@@ -206,14 +185,4 @@ int TbProbe(int t, int s, uint32_t index) {
   PushHead(slot);
   PushChain(slot, chain);
   return int8_t(DataOf(slot)[index - first]);
-}
-
-int TbReleaseAll() {
-  for (int t = 1; t <= TbTableCount; ++t)
-    for (int s = 0; s < 2; ++s) TbForgetHalf(t, s);
-  TbFreeDecoder(TbDecoder);
-  TbDecoder = nullptr;
-  if (TbMaterialTreeBuilt()) TbFreeMaterialTree();
-  if (TbIndexTablesBuilt()) TbFreeIndexTables();
-  return 1;
 }

@@ -10,11 +10,8 @@ constexpr size_t TbCacheSlotBytes = 8260;
 
 int TbCacheSetup(void* memory, size_t bytes);
 void TbCacheReset();
-void TbCloseFiles();
 // The stored byte of entry `index` of half (t, s) as a signed value; 127 when
 // no value can be had.
 int TbProbe(int t, int s, uint32_t index);
-// Frees what registration and the index tables hold; always 1.
-int TbReleaseAll();
 // Slots of the current cache memory; 0 when the cache has none.
 uint32_t TbCacheBlockCount();

@@ -1,24 +1,16 @@
-// The catalogue of the 145 tables (entry 0 is a placeholder) and the records
-// shared by registration, indexing and the block cache.
+// The catalogue of the 145 tables (entry 0 is a placeholder): each table's
+// number, name, index functions and sizes, and the state of its halves that
+// registration owns and the block cache reads.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-// One side's men as the index functions read them: slot 0 the king, slots
-// 1..3 the other men (pawns, knights, bishops, rooks, queens); free slots 0.
-struct TbSideRecord {
-  int kinds[4];
-  int squares[4];
-};
-
-using TbIndexFunction = uint32_t (*)(const TbSideRecord& first, const TbSideRecord& second,
-                                     int epSquare, int mirror);
+#include "egtb/indexing.h"
 
 struct TbBlockIndex; // egtb/decoder.h
 struct TbCacheBlock; // egtb/block_cache.h
 
-constexpr int TbTableCount = 145;
 constexpr int TbBucketCount = 32;
 
 struct TbDescriptor {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "egtb/registration.h"
+#include "egtb/tb_memory.h"
 
 uint8_t* PlacementTable[TbPlacementTypes];
 uint8_t PlacementCount[TbPlacementTypes][64];
@@ -72,7 +72,7 @@ bool BuildGroup(int variant, int count, int t1, int t2 = 0, int t3 = 0) {
   const auto& pairs = variant == TbPawnVariant ? KingPairPawn : KingPairPawnless;
   int n = variant == TbPawnVariant ? TbPawnKingPairs : TbPawnlessKingPairs;
   int key = TbGroupKey(count, t1, t2, t3);
-  auto* offsets = static_cast<int32_t*>(TbAllocOrDie(n * sizeof(int32_t)));
+  auto* offsets = static_cast<int32_t*>(TbAllocReported(n * sizeof(int32_t)));
   if (!offsets) return false;
   int64_t sum = 0;
   for (int i = 0; i < 64; ++i)
@@ -89,7 +89,7 @@ bool BuildGroup(int variant, int count, int t1, int t2 = 0, int t3 = 0) {
 
 bool BuildAll() {
   for (int t = 0; t < TbPlacementTypes; ++t) {
-    PlacementTable[t] = static_cast<uint8_t*>(TbAllocOrDie(4096));
+    PlacementTable[t] = static_cast<uint8_t*>(TbAllocReported(4096));
     if (!PlacementTable[t]) return false;
     FillPlacement(t);
   }

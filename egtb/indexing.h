@@ -13,50 +13,25 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 
 #include "board/position.h"
-#include "egtb/catalogue.h"
+#include "egtb/table_names.h"
+
+// One side's men as the index functions read them: slot 0 the king, slots
+// 1..3 the other men (pawns, knights, bishops, rooks, queens); free slots 0.
+struct TbSideRecord {
+  int kinds[4];
+  int squares[4];
+};
+
+using TbIndexFunction = uint32_t (*)(const TbSideRecord& first, const TbSideRecord& second,
+                                     int epSquare, int mirror);
 
 // What an index function returns for a position it cannot number (kings side
 // by side, a man on a square its placement type forbids): beyond every half.
 constexpr uint32_t TbNoIndex = 0xFFFFFFFF;
 // The en-passant argument when there is no en-passant square.
 constexpr int TbNoEpSquare = 64;
-
-// Table names in catalogue order ("kpk" is table 1): the side with more men,
-// or with equal numbers the stronger man, first; men strongest first.
-struct TbTableName {
-  char text[8];
-};
-constexpr std::array<TbTableName, TbTableCount + 1> TbMakeTableNames() {
-  constexpr char men[5] = {'p', 'n', 'b', 'r', 'q'};
-  std::array<TbTableName, TbTableCount + 1> names{};
-  int t = 1;
-  auto add = [&](std::initializer_list<char> letters) {
-    int n = 0;
-    for (char c : letters) names[t].text[n++] = c;
-    ++t;
-  };
-  for (int x = 0; x < 5; ++x) add({'k', men[x], 'k'});
-  for (int x = 0; x < 5; ++x)
-    for (int y = 0; y <= x; ++y) add({'k', men[x], 'k', men[y]});
-  for (int x = 0; x < 5; ++x)
-    for (int y = 0; y <= x; ++y) add({'k', men[x], men[y], 'k'});
-  for (int x = 0; x < 5; ++x)
-    for (int y = 0; y <= x; ++y)
-      for (int z = 0; z < 5; ++z) add({'k', men[x], men[y], 'k', men[z]});
-  for (int x = 0; x < 5; ++x)
-    for (int y = 0; y <= x; ++y)
-      for (int z = 0; z <= y; ++z) add({'k', men[x], men[y], men[z], 'k'});
-  return names;
-}
-inline constexpr std::array<TbTableName, TbTableCount + 1> TbTableNames = TbMakeTableNames();
-
-// Men of table t, kings included: 3 for tables 1-5, 4 for 6-35, 5 for 36-145.
-constexpr int TbTableMen(int t) {
-  return t >= 36 ? 5 : t >= 6 ? 4 : t >= 1 ? 3 : 0;
-}
 
 // The parameters of one half, derived from its table's name and side.
 struct TbHalfScheme {

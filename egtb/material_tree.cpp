@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "egtb/catalogue.h"
-#include "egtb/registration.h"
+#include "egtb/tb_memory.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ bool TbMaterialTreeBuilt() {
 bool TbBuildMaterialTree() {
   if (Tree) return true;
   int ints = NodeInts(0, RootBudget);
-  Tree = static_cast<int*>(TbAllocOrDie(size_t(ints) * sizeof(int)));
+  Tree = static_cast<int*>(TbAllocReported(size_t(ints) * sizeof(int)));
   if (!Tree) return false;
   Fill(0, RootBudget, 0);
   return true;

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <type_traits>
 
-#include "egtb/block_cache.h"
 #include "egtb/catalogue.h"
 #include "egtb/decoder.h"
 #include "egtb/index_tables.h"
 #include "egtb/indexing.h"
 #include "egtb/material_tree.h"
+#include "egtb/tb_memory.h"
 
 namespace {
 
@@ -71,13 +71,41 @@ void TbForgetHalf(int t, int s) {
   d.blockIndex[s] = nullptr;
 }
 
-void* TbAllocOrDie(size_t bytes) {
-  void* memory = std::malloc(bytes);
-  if (!memory) {
-    std::printf("*** Cannot allocate %zu bytes of memory\n", bytes);
-    std::fflush(stdout);
+void TbCloseFiles() {
+  for (int t = 1; t <= TbTableCount; ++t)
+    for (FILE*& file : TbCatalogue[t].file)
+      if (file) {
+        std::fclose(file);
+        file = nullptr;
+      }
+}
+
+FILE* TbOpenHalf(int t, int s) {
+  TbDescriptor& d = TbCatalogue[t];
+  if (d.file[s] == nullptr) {
+    d.file[s] = std::fopen(d.path[s], "rb");
+    if (d.file[s] == nullptr) {
+      TbCloseFiles(); // give file handles back, then try once more
+      d.file[s] = std::fopen(d.path[s], "rb");
+    }
   }
-  return memory;
+  return d.file[s];
+}
+
+void TbDisableHalf(int t, int s) {
+  // The adapter sees the half unregistered from now on.
+  std::free(TbCatalogue[t].path[s]);
+  TbCatalogue[t].path[s] = nullptr;
+}
+
+int TbReleaseAll() {
+  for (int t = 1; t <= TbTableCount; ++t)
+    for (int s = 0; s < 2; ++s) TbForgetHalf(t, s);
+  TbFreeDecoder(TbDecoder);
+  TbDecoder = nullptr;
+  if (TbMaterialTreeBuilt()) TbFreeMaterialTree();
+  if (TbIndexTablesBuilt()) TbFreeIndexTables();
+  return 1;
 }
 
 bool TbRegisterFile(const char* directory, int t, int s) {
@@ -122,10 +150,10 @@ bool TbRegisterFile(const char* directory, int t, int s) {
     return false;
   }
   size_t bytes = std::strlen(name) + 1;
-  d.path[s] = static_cast<char*>(TbAllocOrDie(bytes));
+  d.path[s] = static_cast<char*>(TbAllocReported(bytes));
   const size_t bucketBytes = TbBucketCount * sizeof *d.buckets[s];
   d.buckets[s] =
-      static_cast<std::remove_reference_t<decltype(d.buckets[s])>>(TbAllocOrDie(bucketBytes));
+      static_cast<std::remove_reference_t<decltype(d.buckets[s])>>(TbAllocReported(bucketBytes));
   d.blockIndex[s] = index;
   if (!d.path[s] || !d.buckets[s]) {
     TbForgetHalf(t, s);

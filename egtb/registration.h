@@ -2,7 +2,7 @@
 // directories.
 #pragma once
 
-#include <cstddef>
+#include <cstdio>
 
 // Registers every table half found on the directories of `path` (separated by
 // "," or ";"; an empty piece is the current directory) and returns the men of
@@ -14,7 +14,14 @@ bool TbRegisterFile(const char* directory, int t, int s);
 // Frees the path, bucket array and block index of half (t, s): the half is
 // unregistered.
 void TbForgetHalf(int t, int s);
-// Memory for registration and the index tables. On failure it prints
-// "*** Cannot allocate N bytes of memory" and returns null: the caller leaves
-// what needed it undone, and the host that loaded the engine keeps running.
-void* TbAllocOrDie(size_t bytes);
+// Leaves half (t, s) out from now on (its data cannot be read); the block
+// cache asks for this when a block of the half fails.
+void TbDisableHalf(int t, int s);
+
+// The file of registered half (t, s), opened on first use. When the system
+// has no handle left, every open table file is closed and the open tried once
+// more; null when it still fails.
+FILE* TbOpenHalf(int t, int s);
+void TbCloseFiles();
+// Frees what registration and the index tables hold; always 1.
+int TbReleaseAll();

@@ -15,6 +15,7 @@
 #include "egtb/decoder.h"
 #include "egtb/index_tables.h"
 #include "egtb/material_tree.h"
+#include "egtb/registration.h"
 #include "egtb/tb_adapter.h"
 #include "support/tb_files.h"
 #include "tbgen/compressor.h"
