@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "tbgen/generator.h"
+#include "tbgen/table.h"
 
 namespace tbgen {
 
