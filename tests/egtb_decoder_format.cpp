@@ -47,6 +47,23 @@ std::string Decode(const OneBlock& block, int& code) {
 TEST(EgtbDecoder, ChecksumExamples) {
   EXPECT_EQ(TbChecksum(nullptr, 0), 0u);
   EXPECT_EQ(TbChecksum(reinterpret_cast<const uint8_t*>("abc"), 3), 0xCADBBEC2u);
+  // Long runs take the folding path: every length and alignment agrees with
+  // the register stepped a byte at a time.
+  std::vector<uint8_t> bytes(TbBlockSize + 3);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 2654435761u >> 13);
+  auto bytewise = [](const uint8_t* p, size_t n) {
+    uint32_t c = 0;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= uint8_t(~p[i]);
+      for (int step = 0; step < 8; ++step) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    }
+    return c;
+  };
+  std::vector<size_t> lengths = {TbBlockSize};
+  for (size_t n = 0; n < 300; ++n) lengths.push_back(n);
+  for (size_t n : lengths)
+    for (size_t at = 0; at < 3; ++at)
+      ASSERT_EQ(TbChecksum(&bytes[at], n), bytewise(&bytes[at], n)) << n << " at " << at;
 }
 
 TEST(EgtbDecoder, DecodesHandMadeBlocks) {
