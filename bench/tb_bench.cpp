@@ -1,5 +1,6 @@
 // Tablebase block cache and decoder speed: a probe that hits the cache, a
-// miss on an uncompressed and on a compressed half, and decode throughput.
+// miss on an uncompressed and on a compressed half, and decode throughput
+// with both checksums of every block checked.
 // Goals: at most 50 ns per cached probe, at least 300 MB/s decoding.
 #include <algorithm>
 #include <chrono>
@@ -62,8 +63,9 @@ void Register(int t, int s, const std::string& path, uint32_t size, bool compres
   std::memcpy(d.path[s], path.c_str(), path.size() + 1);
   d.buckets[s] = static_cast<TbCacheBlock**>(std::calloc(TbBucketCount, sizeof(TbCacheBlock*)));
   if (!compressed) return;
+  // Blocks are decoded with both checksums checked, as for our own files.
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f || TbReadHeader(f, &d.blockIndex[s]) != 0) {
+  if (!f || TbReadHeader(f, &d.blockIndex[s]) != 0 || !TbAdoptBlockChecksums(d.blockIndex[s], f)) {
     std::fprintf(stderr, "cannot read %s\n", path.c_str());
     std::exit(1);
   }

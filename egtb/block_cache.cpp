@@ -3,6 +3,7 @@
 // used first.
 #include "egtb/block_cache.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,23 +89,37 @@ void PushChain(uint32_t slot, TbCacheBlock** chain) {
   *chain = &e;
 }
 
-// Reads block `first >> 13` of half (t, s) into the slot's data; false when
-// the file cannot be opened or read, or the block does not decode.
-bool FillBlock(TbDescriptor& d, int s, uint32_t slot) {
+constexpr int kCannotOpen = -1;
+
+// Reads block `first >> 13` of half (t, s) into the slot's data; 0 on
+// success, else kCannotOpen or the decoder's error code.
+int FillBlock(TbDescriptor& d, int s, uint32_t slot) {
   FILE* file = TbOpenHalf(d.number, s);
-  if (file == nullptr) return false;
+  if (file == nullptr) return kCannotOpen;
   const uint32_t first = Blocks[slot].first;
   uint8_t* data = DataOf(slot);
   if (d.blockIndex[s] == nullptr) {
-    if (std::fseek(file, long(first), SEEK_SET) != 0) return false;
+    if (std::fseek(file, long(first), SEEK_SET) != 0) return TbErrBlockSeek;
     // A short read without error is the end of the file: the last block is shorter.
     const size_t got = std::fread(data, 1, TbBlockSize, file);
-    return got == size_t(TbBlockSize) || !std::ferror(file);
+    return got == size_t(TbBlockSize) || !std::ferror(file) ? 0 : TbErrBlockRead;
   }
-  if (TbDecoder == nullptr) return false;
+  if (TbDecoder == nullptr) return TbErrDecoderUnbound;
   TbDecoderInit(TbDecoder, data);
-  return TbLoadBlock(TbDecoder, d.blockIndex[s], file, first >> kBlockShift) == 0 &&
-         TbDecodeBlock(TbDecoder, d.blockIndex[s]) == 0;
+  const int error = TbLoadBlock(TbDecoder, d.blockIndex[s], file, first >> kBlockShift);
+  return error ? error : TbDecodeBlock(TbDecoder, d.blockIndex[s]);
+}
+
+// The "*** " line of a half left out because one of its blocks failed.
+void ReportFailedBlock(const char* path, uint32_t block, int error) {
+  if (error == kCannotOpen)
+    std::printf("*** Cannot open %s; the table half is left out\n", path);
+  else
+    std::printf("*** %s: block %u %s; the table half is left out\n", path, block,
+                error == TbErrPackedChecksum || error == TbErrDataChecksum ? "fails its checksum"
+                : TbErrorClass(error) == TbClassDamaged                    ? "is damaged"
+                                                                           : "cannot be read");
+  std::fflush(stdout);
 }
 
 } // namespace
@@ -176,7 +191,8 @@ int TbProbe(int t, int s, uint32_t index) {
   e.table = t;
   e.side = s;
   e.first = first;
-  if (!FillBlock(d, s, slot)) {
+  if (const int error = FillBlock(d, s, slot)) {
+    ReportFailedBlock(d.path[s], first >> kBlockShift, error);
     TbDisableHalf(t, s);
     e.older = FreeList;
     FreeList = slot;

@@ -64,6 +64,8 @@ constexpr int TbErrBlockRead = 218882;       // a block cannot be read whole
 constexpr int TbErrBlockNotLoaded = 219655;  // decode without a matching load
 constexpr int TbErrReferenceRange = 221958;  // back-reference before the block start
 constexpr int TbErrStreamExhausted = 222214; // codes run past the block's bytes
+constexpr int TbErrPackedChecksum = 222470;  // a block's compressed bytes fail their checksum
+constexpr int TbErrDataChecksum = 222726;    // a block's decoded bytes fail their checksum
 
 constexpr int TbErrorClass(int code) {
   return code & 255;

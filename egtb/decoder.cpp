@@ -19,6 +19,9 @@ constexpr uint32_t kBoundTag = 0x6B627364; // set by TbDecoderInit, cleared when
 // the bit window always loads 8 bytes inside the buffer.
 constexpr uint32_t kInputPadding = 8;
 
+// Blocks decoded at registration to learn how a file's block checksums are made.
+constexpr uint32_t kSampledBlocks = 4;
+
 static_assert(std::endian::native == std::endian::little,
               "a literal entry's bytes are the low bytes of a word");
 
@@ -117,7 +120,12 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
     return TbErrBlockNotLoaded;
   state->loaded = nullptr;
   state->validTag = 0;
-  if (state->plain) return 0;
+  const uint32_t* checksums =
+      index->checksumsChecked ? index->checksums + 2 * state->block : nullptr;
+  if (checksums && TbChecksum(state->input, state->compressedSize) != checksums[1])
+    return TbErrPackedChecksum;
+  // A plain block's bytes are its data: both checksums are of the same bytes.
+  if (state->plain) return checksums && checksums[0] != checksums[1] ? TbErrDataChecksum : 0;
 
   const uint8_t* in = state->input;
   const uint32_t inSize = state->compressedSize;
@@ -233,5 +241,37 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
   }
   if (uint64_t(pos) * 8 - uint64_t(bits) > uint64_t(inSize) * 8) return TbErrStreamExhausted;
   state->outputPos = o;
+  if (checksums && TbChecksum(out, outSize) != checksums[0]) return TbErrDataChecksum;
   return 0;
+}
+
+bool TbAdoptBlockChecksums(TbBlockIndex* index, FILE* file) {
+  index->checksumsChecked = false;
+  TbDecodeState* state = nullptr;
+  uint8_t* output = static_cast<uint8_t*>(std::malloc(size_t(index->blockSize) + TbOutputSlack));
+  if (output == nullptr || TbAllocDecoder(int(index->blockSize), &state) != 0) {
+    std::free(output);
+    return false;
+  }
+  // A checksum of another kind matches by chance once in 2^32 blocks, so one
+  // block whose two checksums both match settles it; a damaged block among
+  // those sampled does not, and is found when it is probed.
+  bool follows = false;
+  const uint32_t sampled = std::min(index->blockCount, kSampledBlocks);
+  for (uint32_t b = 0; b < sampled && !follows; ++b) {
+    TbDecoderInit(state, output);
+    if (TbLoadBlock(state, index, file, b) != 0) continue;
+    const bool packed =
+        TbChecksum(state->input, state->compressedSize) == index->checksums[2 * b + 1];
+    if (TbDecodeBlock(state, index) != 0) continue;
+    follows = packed && TbChecksum(output, state->uncompressedSize) == index->checksums[2 * b];
+  }
+  TbFreeDecoder(state);
+  std::free(output);
+  index->checksumsChecked = follows;
+  return follows;
+}
+
+bool TbBlockChecksumsChecked(const TbBlockIndex* index) {
+  return index->checksumsChecked;
 }

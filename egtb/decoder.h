@@ -23,10 +23,19 @@ void TbDecoderInit(TbDecodeState* state, uint8_t* output);
 int TbLoadBlock(TbDecodeState* state, const TbBlockIndex* index, FILE* file, uint32_t block);
 int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index);
 
-// What registration checks of a compressed half: its block size and the
-// length of its uncompressed data.
+// What registration checks of a compressed half: its block size, the
+// length of its uncompressed data and where its last block ends in the file.
 uint32_t TbBlockSizeOf(const TbBlockIndex* index);
 uint64_t TbDataSizeOf(const TbBlockIndex* index);
+uint32_t TbFileEndOf(const TbBlockIndex* index);
+
+// Decodes the first blocks of the half's file to learn whether its block
+// checksums are those TbChecksum gives, as our compressor writes them. When
+// they are, TbDecodeBlock checks both checksums of every block from then on
+// (a mismatch is damaged data); a file whose checksums follow another rule
+// is read unchecked. Returns whether they are checked.
+bool TbAdoptBlockChecksums(TbBlockIndex* index, FILE* file);
+bool TbBlockChecksumsChecked(const TbBlockIndex* index);
 
 // The shared work area, allocated by registration when a compressed half is found.
 extern TbDecodeState* TbDecoder;

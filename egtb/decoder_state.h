@@ -28,6 +28,11 @@ struct TbBlockIndex {
   uint32_t blockSize;
   uint32_t lastBlockSize;
   uint32_t* offsets; // blockCount + 1 entries, stored behind the record
+  // Per block the stored checksums of its uncompressed and of its compressed
+  // bytes, stored behind the offsets; checked by the decoder only once
+  // registration has found that they follow TbChecksum.
+  uint32_t* checksums;
+  bool checksumsChecked;
 };
 
 struct TbDecodeState {

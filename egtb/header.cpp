@@ -65,13 +65,17 @@ int ReadSection(FILE* file, const uint8_t* fixed, uint32_t sectionSize, TbBlockI
     return TbErrHeaderChecksum;
   }
 
-  void* memory = std::malloc(sizeof(TbBlockIndex) + (size_t(count) + 1) * sizeof(uint32_t));
+  void* memory = std::malloc(sizeof(TbBlockIndex) + (3 * size_t(count) + 1) * sizeof(uint32_t));
   if (memory == nullptr) {
     std::free(section);
     return TbErrIndexMemory;
   }
   TbBlockIndex* index = static_cast<TbBlockIndex*>(memory);
   index->offsets = reinterpret_cast<uint32_t*>(index + 1);
+  index->checksums = index->offsets + count + 1;
+  for (uint32_t i = 0; i < 2 * count; ++i)
+    index->checksums[i] = TbReadBigEndian32(section + TbFixedHeaderSize + 4 * size_t(i));
+  index->checksumsChecked = false;
   index->blockCount = count;
   index->blockShift = shift;
   index->blockSize = uint32_t(1) << shift;
@@ -145,4 +149,8 @@ uint32_t TbBlockSizeOf(const TbBlockIndex* index) {
 
 uint64_t TbDataSizeOf(const TbBlockIndex* index) {
   return uint64_t(index->blockCount - 1) * index->blockSize + index->lastBlockSize;
+}
+
+uint32_t TbFileEndOf(const TbBlockIndex* index) {
+  return index->offsets[index->blockCount];
 }

@@ -22,7 +22,14 @@ void Report(const char* format, const char* name, int value = 0) {
   std::fflush(stdout);
 }
 
-// Checks a compressed half; on success *index holds its block index.
+// The length of an open file, -1 when it cannot be learnt.
+int64_t FileLength(FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+  return std::ftell(file);
+}
+
+// Checks a compressed half and learns how its block checksums are made; on
+// success *index holds its block index.
 bool CheckCompressed(FILE* file, const char* name, uint32_t expected, TbBlockIndex** index) {
   int error = TbReadHeader(file, index);
   if (error != 0) {
@@ -50,13 +57,20 @@ bool CheckCompressed(FILE* file, const char* name, uint32_t expected, TbBlockInd
     Report("*** %s: Unsupported block size %d\n", name, int(TbBlockSizeOf(*index)));
   else if (TbDataSizeOf(*index) != expected)
     Report("*** %s corrupted\n", name);
-  else
+  else if (const int64_t length = FileLength(file); length < int64_t(TbFileEndOf(*index))) {
+    std::printf("*** %s truncated: %lld bytes, its blocks end at byte %u\n", name,
+                static_cast<long long>(length), TbFileEndOf(*index));
+    std::fflush(stdout);
+  } else {
     good = true;
+  }
   if (!good) {
     TbFreeBlockIndex(*index);
     *index = nullptr;
+    return false;
   }
-  return good;
+  TbAdoptBlockChecksums(*index, file);
+  return true;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "egtb/block_cache.h"
 #include "egtb/catalogue.h"
+#include "egtb/decoder.h"
 #include "egtb/indexing.h"
 #include "egtb/material_tree.h"
 #include "egtb/registration.h"
@@ -87,23 +88,49 @@ int TbScore(int t, int s, uint32_t index) {
   return v > 0 ? v + 32640 : v - 32640;
 }
 
-int TbProbePosition(const Position& pos, int ply) {
+namespace {
+
+// The table and half that hold pos, and the men in the order its index
+// functions read them.
+struct HalfOfPosition {
+  int t = 0, s = 0;
+  bool firstIsWhite = true;
   TbSideRecord white, black;
+};
+
+// False when no table holds pos's material or the half is not registered.
+bool FindHalf(const Position& pos, HalfOfPosition& half) {
   int signature[TbSignatureSize];
-  if (!TbFillSideRecords(pos, white, black, signature)) return -1;
-  int t = TbFindTable(signature);
-  if (t == 0) return -1;
+  if (!TbFillSideRecords(pos, half.white, half.black, signature)) return false;
+  const int t = TbFindTable(signature);
+  if (t == 0) return false;
   // A negative number: the table's first side is Black on the board.
-  bool firstIsWhite = t > 0;
-  t = firstIsWhite ? t : -t;
-  const TbSideRecord& first = firstIsWhite ? white : black;
-  const TbSideRecord& second = firstIsWhite ? black : white;
-  int s = (pos.sideToMove == WHITE) == firstIsWhite ? 0 : 1;
-  const TbDescriptor& d = TbCatalogue[t];
-  if (!d.path[s]) return -1;
+  half.firstIsWhite = t > 0;
+  half.t = half.firstIsWhite ? t : -t;
+  half.s = (pos.sideToMove == WHITE) == half.firstIsWhite ? 0 : 1;
+  return TbCatalogue[half.t].path[half.s] != nullptr;
+}
+
+} // namespace
+
+bool TbHalfFor(const Position& pos, TbHalfFile& file) {
+  HalfOfPosition half;
+  if (!FindHalf(pos, half)) return false;
+  const TbDescriptor& d = TbCatalogue[half.t];
+  file.path = d.path[half.s];
+  file.compressed = d.blockIndex[half.s] != nullptr;
+  file.checksumsChecked = file.compressed && TbBlockChecksumsChecked(d.blockIndex[half.s]);
+  return true;
+}
+
+int TbProbePosition(const Position& pos, int ply) {
+  HalfOfPosition h;
+  if (!FindHalf(pos, h)) return -1;
+  const TbSideRecord& first = h.firstIsWhite ? h.white : h.black;
+  const TbSideRecord& second = h.firstIsWhite ? h.black : h.white;
   int ep = pos.epSquare == 0 ? TbNoEpSquare : pos.epSquare;
-  uint32_t index = d.indexFunctions[s](first, second, ep, firstIsWhite ? 0 : 1);
-  int g = TbScore(t, s, index);
+  uint32_t index = TbCatalogue[h.t].indexFunctions[h.s](first, second, ep, h.firstIsWhite ? 0 : 1);
+  int g = TbScore(h.t, h.s, index);
   if (g == NoValue) return -1;
   if (g > 0) return 2 * g + 9934466 - ply;
   if (g < 0) return 2 * g - 9934468 + ply;

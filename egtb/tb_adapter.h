@@ -18,6 +18,15 @@ void TbConfigureFrom(const char* path, const char* cacheSizeKb);
 void TbShutdown();
 // Exact score from the side to move's view, or -1 for no result.
 int TbProbePosition(const Position& pos, int ply);
+
+// The file TbProbePosition reads for a position, and how its data is guarded.
+struct TbHalfFile {
+  const char* path; // owned by registration, valid until the next one
+  bool compressed;
+  bool checksumsChecked; // block checksums follow TbChecksum and are checked
+};
+// False when no registered half holds the position.
+bool TbHalfFor(const Position& pos, TbHalfFile& file);
 // The 16-bit score of entry `index` of half (t, s), 32767 when none is available.
 int TbScore(int t, int s, uint32_t index);
 // The cache size in kilobytes a "CacheSizeKB" text asks for.

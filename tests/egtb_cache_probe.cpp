@@ -197,7 +197,10 @@ TEST_F(EgtbCache, DisablesHalvesWhoseFilesGoMissingOrBreak) {
   Register(1, 1, 81664, true);
   Setup(4);
   std::remove(FileName(1, 0).c_str());
+  testing::internal::CaptureStdout();
   EXPECT_EQ(TbProbe(1, 0, 10), 127);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "*** Cannot open " + FileName(1, 0) + "; the table half is left out\n");
   EXPECT_EQ(TbCatalogue[1].path[0], nullptr) << "the adapter sees the half unregistered";
   EXPECT_EQ(TbProbe(1, 0, 10), 127);
 
@@ -214,7 +217,10 @@ TEST_F(EgtbCache, DisablesHalvesWhoseFilesGoMissingOrBreak) {
   std::fclose(f);
   TbCloseFiles();
   EXPECT_TRUE(Holds(1, 1, 0, 0)) << "cached before the damage";
+  testing::internal::CaptureStdout();
   EXPECT_EQ(TbProbe(1, 1, 3 * TbBlockSize), 127);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "*** " + FileName(1, 1) + ": block 3 cannot be read; the table half is left out\n");
   EXPECT_EQ(TbCatalogue[1].path[1], nullptr);
   EXPECT_EQ(TbProbe(1, 1, 0), 127) << "a disabled half answers nothing";
   EXPECT_EQ(TbCacheSetup(memory_.data(), memory_.size()), 1) << "and the cache stays sound";

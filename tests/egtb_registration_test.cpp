@@ -154,6 +154,9 @@ TEST_F(Registration, BrokenFilesAreReportedAndSkipped) {
       {"kpknbw.emd", WithBlockShift(good, 14), "*** %s: Unsupported block size 16384\n"},
       {"kpk.nbw.emd", std::vector<uint8_t>(good.begin(), good.begin() + 40),
        "*** Unable to read %s - read error\n"},
+      {"kpk.nbw.emd", std::vector<uint8_t>(good.begin(), good.end() - 10),
+       "*** %s truncated: " + std::to_string(good.size() - 10) + " bytes, its blocks end at byte " +
+           std::to_string(good.size()) + "\n"},
   };
   TbWriteHalf(b / "krk.nbw", 27030);
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "egtb/compressed_format.h"
 #include "tbgen/compressor.h"
 
 TbTempDirectory::TbTempDirectory() {
@@ -48,4 +49,20 @@ void TbWriteBytes(const std::string& file, const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> TbReadBytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<uint8_t> TbRewriteBlockChecksums(
+    std::vector<uint8_t> file,
+    const std::function<void(uint32_t block, uint32_t& data, uint32_t& packed)>& change) {
+  const uint32_t section = TbReadBigEndian32(&file[64]);
+  const uint32_t blocks = TbReadBigEndian32(&file[72]);
+  for (uint32_t b = 0; b < blocks; ++b) {
+    uint8_t* stored = &file[TbFixedHeaderSize + 8 * size_t(b)];
+    uint32_t data = TbReadBigEndian32(stored), packed = TbReadBigEndian32(stored + 4);
+    change(b, data, packed);
+    TbWriteBigEndian32(stored, data);
+    TbWriteBigEndian32(stored + 4, packed);
+  }
+  TbWriteBigEndian32(&file[section - 4], TbChecksum(file.data(), section - 4));
+  return file;
 }

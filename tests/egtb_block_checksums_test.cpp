@@ -1,0 +1,108 @@
+// Block checksums of compressed halves: learnt per file at registration and
+// checked as each block is decoded. A block that fails them leaves its half
+// out with a "*** " line; a file whose checksums are made another way is
+// read unchecked, as it always was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "egtb/block_cache.h"
+#include "egtb/catalogue.h"
+#include "egtb/compressed_format.h"
+#include "egtb/decoder.h"
+#include "egtb/tb_adapter.h"
+#include "support/tb_files.h"
+
+namespace {
+
+constexpr int Kpk = 1;
+constexpr uint32_t KpkWhiteSize = 81664; // 10 blocks
+
+int8_t Value(uint32_t i) {
+  return int8_t((i % 61 + (i >> 9) * 3) % 251 - 125);
+}
+
+// Half "kpk.nbw" compressed as our compressor writes it, every entry Value.
+std::vector<uint8_t> GoodFile() {
+  std::vector<std::pair<uint32_t, int8_t>> values;
+  for (uint32_t i = 0; i < KpkWhiteSize; ++i) values.push_back({i, Value(i)});
+  TbTempDirectory scratch;
+  TbWriteCompressedHalf(scratch / "x", KpkWhiteSize, values);
+  return TbReadBytes(scratch / "x");
+}
+
+class BlockChecksums : public ::testing::Test {
+protected:
+  void TearDown() override { TbShutdown(); }
+
+  // Registers `file` as kpk.nbw.emd; `output` receives what registration
+  // printed.
+  void Register(const std::vector<uint8_t>& file) {
+    TbWriteBytes(path(), file);
+    ::testing::internal::CaptureStdout();
+    TbConfigureFrom(dir.path().c_str(), "");
+    output = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(TbCatalogue[Kpk].blockIndex[0], nullptr) << output;
+  }
+  // Probes entry i of the half; `output` receives what the probe printed.
+  int Probe(uint32_t i) {
+    ::testing::internal::CaptureStdout();
+    const int value = TbProbe(Kpk, 0, i);
+    output = ::testing::internal::GetCapturedStdout();
+    return value;
+  }
+  std::string path() const { return dir / "kpk.nbw.emd"; }
+
+  TbTempDirectory dir;
+  std::string output;
+  const std::vector<uint8_t> good = GoodFile();
+};
+
+TEST_F(BlockChecksums, DamagedBlockLeavesItsHalfOut) {
+  std::vector<uint8_t> flipped = good;
+  // A bit of block 0, one of the blocks sampled at registration; the block
+  // still decodes, to other values.
+  flipped[TbReadBigEndian32(&good[64]) + 3] ^= 0x04;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    uint32_t block;
+  };
+  const Case cases[] = {
+      {"a bit flipped in the compressed bytes", flipped, 0},
+      {"decoded bytes that differ from their checksum",
+       TbRewriteBlockChecksums(
+           good, [](uint32_t b, uint32_t& data, uint32_t&) { data ^= b == 6 ? 1 : 0; }),
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Register(c.file);
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(TbBlockChecksumsChecked(TbCatalogue[Kpk].blockIndex[0]));
+    const uint32_t sound = (c.block + 3) * TbBlockSize + 100;
+    EXPECT_EQ(Probe(sound), Value(sound));
+    EXPECT_EQ(Probe(c.block * TbBlockSize + 5), 127);
+    EXPECT_EQ(output, "*** " + path() + ": block " + std::to_string(c.block) +
+                          " fails its checksum; the table half is left out\n");
+    EXPECT_EQ(TbCatalogue[Kpk].path[0], nullptr) << "the adapter sees the half unregistered";
+    EXPECT_EQ(Probe(sound), 127);
+    TbShutdown();
+  }
+}
+
+TEST_F(BlockChecksums, ChecksumsOfAnotherKindAreNotChecked) {
+  // As a compressor would leave them that inverts its register at the end.
+  Register(TbRewriteBlockChecksums(good, [](uint32_t, uint32_t& data, uint32_t& packed) {
+    data = ~data;
+    packed = ~packed;
+  }));
+  EXPECT_EQ(output, "");
+  EXPECT_FALSE(TbBlockChecksumsChecked(TbCatalogue[Kpk].blockIndex[0]));
+  for (uint32_t i = 0; i < KpkWhiteSize; i += 89) ASSERT_EQ(Probe(i), Value(i)) << i;
+  EXPECT_EQ(output, "");
+  EXPECT_NE(TbCatalogue[Kpk].path[0], nullptr);
+}
+
+} // namespace
