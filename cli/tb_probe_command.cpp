@@ -20,6 +20,16 @@ int Usage() {
   return 2;
 }
 
+// Names the file the probe reads and whether its data is guarded by checksums.
+void PrintHalfFile(const Position& pos) {
+  TbHalfFile file;
+  if (!TbHalfFor(pos, file)) return;
+  std::printf("file %s: %s\n", file.path,
+              !file.compressed        ? "uncompressed, no checksums"
+              : file.checksumsChecked ? "compressed, block checksums checked"
+                                      : "compressed, block checksums of another kind, not checked");
+}
+
 } // namespace
 
 int CmdTbProbe(int argc, char** argv) {
@@ -47,7 +57,11 @@ int CmdTbProbe(int argc, char** argv) {
     TbConfigureFrom(path, "");
   else
     TbConfigure();
-  int score = TbMaxMen > 0 ? TbProbePosition(pos, 0) : -1;
+  int score = -1;
+  if (TbMaxMen > 0) {
+    PrintHalfFile(pos);
+    score = TbProbePosition(pos, 0);
+  }
   TbShutdown();
 
   if (score == -1) {

@@ -261,14 +261,38 @@ TEST(ProbeCommand, ResultFromTheSideToMove) {
   Position moved;
   ASSERT_EQ(ParseFen("8/8/8/8/8/8/4P3/4K1k1 w - - 0 1", moved), "");
   uint32_t lossIndex = IndexOf(moved, Kpk, true);
-  TbWriteHalf(dir / "kpk.nbw", 81664, {{index, 120}, {lossIndex, -120}});
-  std::string probe = std::string(KORVANE_BUILD_DIR) + "/korvane tb probe ";
-  EXPECT_EQ(RunCommand(probe + '"' + WhitePawn + "\" --path " + dir.path()),
-            "win: mate in 7 moves\n9999986\n");
-  EXPECT_EQ(RunCommand(probe + "\"8/8/8/8/8/8/4P3/4K1k1 w - - 0 1\" --path " + dir.path()),
-            "loss: mated in 6 moves\n-9999988\n");
-  EXPECT_EQ(RunCommand(probe + "\"8/8/8/8/8/8/8/4K2k w - - 0 1\" --path " + dir.path()),
-            "no result\nnone\n");
+  const std::vector<std::pair<uint32_t, int8_t>> values = {{index, 120}, {lossIndex, -120}};
+  TbWriteHalf(dir / "kpk.nbw", 81664, values);
+  // The same half compressed, with our block checksums and with checksums
+  // made another way.
+  TbTempDirectory packed, foreign;
+  TbWriteCompressedHalf(packed / "kpk.nbw.emd", 81664, values);
+  TbWriteBytes(foreign / "kpk.nbw.emd",
+               TbRewriteBlockChecksums(TbReadBytes(packed / "kpk.nbw.emd"),
+                                       [](uint32_t, uint32_t& data, uint32_t&) { data = ~data; }));
+  const std::string probe = std::string(KORVANE_BUILD_DIR) + "/korvane tb probe ";
+  struct Case {
+    const char* fen;
+    const TbTempDirectory& tables;
+    std::string output;
+  };
+  const Case cases[] = {
+      {WhitePawn, dir,
+       "file " + dir / "kpk.nbw" + ": uncompressed, no checksums\nwin: mate in 7 moves\n9999986\n"},
+      {"8/8/8/8/8/8/4P3/4K1k1 w - - 0 1", dir,
+       "file " + dir / "kpk.nbw" +
+           ": uncompressed, no checksums\nloss: mated in 6 moves\n-9999988\n"},
+      {"8/8/8/8/8/8/8/4K2k w - - 0 1", dir, "no result\nnone\n"},
+      {WhitePawn, packed,
+       "file " + packed / "kpk.nbw.emd" +
+           ": compressed, block checksums checked\nwin: mate in 7 moves\n9999986\n"},
+      {WhitePawn, foreign,
+       "file " + foreign / "kpk.nbw.emd" +
+           ": compressed, block checksums of another kind, not checked\nwin: mate in 7 "
+           "moves\n9999986\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunCommand(probe + '"' + c.fen + "\" --path " + c.tables.path()), c.output);
 }
 
 } // namespace
