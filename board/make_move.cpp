@@ -218,6 +218,9 @@ template <bool Special, int S> inline int Make(Position& pos, Move move) {
     if (flags & MOVE_CASTLE) {
       if (pos.inCheck || !MoveCastlingRook(pos, to)) return 0;
     }
+    // A tenth man of one kind would have no slot in its piece list.
+    if ((flags & MOVE_PROMOTION) && pos.pieceLists[s][MovePromotion(move)].count >= MaxMenOfKind)
+      return 0;
   }
 
   // Kept in a local: the key tables and the record's key have the same type,

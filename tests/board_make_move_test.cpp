@@ -197,6 +197,15 @@ TEST_F(MakeMoveTest, PromotionToACheckingKnightUpdatesMaterialAndCounts) {
             MakeMoveWord(Sq("e7"), Sq("d8"), MOVE_PAWN | MOVE_CAPTURE | MOVE_PROMOTION, KNIGHT));
 }
 
+TEST_F(MakeMoveTest, PromotionToATenthManOfOneKindIsRefused) {
+  // Nine knights: the pawn may become any man but a tenth knight, which
+  // its piece list cannot hold.
+  const char* nineKnights = "4k3/P7/8/8/8/NNNN4/NNNNN3/4K3 w - -";
+  for (const char* uci : {"a7a8q", "a7a8r", "a7a8b"}) EXPECT_EQ(Make(nineKnights, uci).result, 1);
+  EXPECT_EQ(Make(nineKnights, "a7a8n").result, 0);
+  EXPECT_EQ(ParseUciMove(FromFen(nineKnights), "a7a8n"), 0u);
+}
+
 TEST_F(MakeMoveTest, HalfMoveClockCountsOnlyQuietPieceMoves) {
   struct Case {
     const char* uci;
