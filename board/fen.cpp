@@ -11,6 +11,8 @@
 namespace {
 
 constexpr const char* PieceLetters = " pnbrqk";
+// A side starts with eight pawns and never gains one.
+constexpr int MaxPawnsOfSide = 8;
 
 int KindOfLetter(char c) {
   switch (std::tolower(static_cast<unsigned char>(c))) {
@@ -95,7 +97,9 @@ std::string CheckMen(const Position& pos) {
     const char* name = side == WHITE ? "White" : "Black";
     if (count[side][KING] == 0) return std::string(name) + " has no king";
     if (count[side][KING] > 1) return std::string(name) + " has more than one king";
-    for (int kind = PAWN; kind <= QUEEN; ++kind) {
+    if (count[side][PAWN] > MaxPawnsOfSide)
+      return std::string(name) + " has more than " + std::to_string(MaxPawnsOfSide) + " pawns";
+    for (int kind = KNIGHT; kind <= QUEEN; ++kind) {
       if (count[side][kind] > MaxMenOfKind) {
         char letter = PieceLetters[kind];
         if (side == WHITE) letter = static_cast<char>(std::toupper(letter));
@@ -103,6 +107,8 @@ std::string CheckMen(const Position& pos) {
                letter + "'";
       }
     }
+    if (!MenFitMoveList(count[side]))
+      return std::string(name) + " has more men than a move list can hold the moves of";
   }
   return "";
 }
@@ -142,7 +148,9 @@ std::string ParseCastling(const std::string& field, Position& pos) {
   return "";
 }
 
-std::string ParseEnPassant(const std::string& field, Position& pos) {
+// A square no pawn can have just passed is ignored, as other engines do, and
+// `note` says so; a real one is kept only where it can be taken.
+std::string ParseEnPassant(const std::string& field, Position& pos, std::string& note) {
   pos.epSquare = 0;
   if (field == "-") return "";
   const int wantedRank = pos.sideToMove == WHITE ? 5 : 2;
@@ -156,9 +164,10 @@ std::string ParseEnPassant(const std::string& field, Position& pos) {
   auto is = [&](int square, int kind, int side) {
     return pos.board[square].kind == kind && pos.board[square].side == side;
   };
-  if (!is(pushed, PAWN, o) || pos.board[sq].kind != EMPTY || pos.board[origin].kind != EMPTY)
+  if (!is(pushed, PAWN, o) || pos.board[sq].kind != EMPTY || pos.board[origin].kind != EMPTY) {
+    note = "en-passant square " + field + " ignored: no pawn can have just passed it";
     return "";
-  // Kept only where a pawn of the side to move stands beside the pushed pawn.
+  }
   const bool beside = (FileOf(pushed) < 7 && is(pushed + 1, PAWN, s)) ||
                       (FileOf(pushed) > 0 && is(pushed - 1, PAWN, s));
   if (beside) pos.epSquare = sq;
@@ -167,7 +176,7 @@ std::string ParseEnPassant(const std::string& field, Position& pos) {
 
 } // namespace
 
-std::string ParseFen(const std::string& fen, Position& pos) {
+std::string ParseFen(const std::string& fen, Position& pos, std::string* note) {
   std::istringstream in(fen);
   std::vector<std::string> fields;
   for (std::string field; in >> field;) fields.push_back(field);
@@ -185,7 +194,8 @@ std::string ParseFen(const std::string& fen, Position& pos) {
     return "unknown side to move '" + fields[1] + "'";
   if (std::string error = CheckMen(p); !error.empty()) return error;
   if (std::string error = ParseCastling(fields[2], p); !error.empty()) return error;
-  if (std::string error = ParseEnPassant(fields[3], p); !error.empty()) return error;
+  std::string epNote;
+  if (std::string error = ParseEnPassant(fields[3], p, epNote); !error.empty()) return error;
   if (fields.size() == 6) {
     int fullmove = 0;
     if (!ParseCount(fields[4], 0, p.halfmoveClock))
@@ -196,8 +206,8 @@ std::string ParseFen(const std::string& fen, Position& pos) {
   p.key = ComputeHashKey(p);
   if (InCheck(p, p.sideToMove ^ 1)) return "the side not to move is in check";
   p.inCheck = InCheck(p, p.sideToMove);
-  if (MoveEntryBound(p) >= MaxMoves) return "too many moves for one move list";
   pos = p;
+  if (note) *note = epNote;
   return "";
 }
 

@@ -8,6 +8,9 @@
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// Returns "" on success, else a one-line description of the problem.
-std::string ParseFen(const std::string& fen, Position& pos);
+// Returns "" on success, else a one-line description of the problem (and
+// leaves pos and `note` alone). On success `note`, when given, receives what
+// was accepted with a change (an en-passant square that no pawn can have
+// just passed is ignored), or "".
+std::string ParseFen(const std::string& fen, Position& pos, std::string* note = nullptr);
 std::string PositionToFen(const Position& pos);

@@ -219,45 +219,8 @@ void GenerateMoves(const Position& pos, MoveList& list) {
     Generate<BLACK>(pos, list);
 }
 
-int MoveEntryBound(const Position& pos) {
-  const int s = pos.sideToMove;
-  const PieceList* lists = pos.pieceLists[s];
-  auto free = [&](int t) { return pos.board[t].side != s; };
-  auto rays = [&](int sq, int first, int last) {
-    int n = 0;
-    for (int ray = first; ray <= last; ++ray) {
-      int t = sq;
-      for (int k = Steps.rayLength[sq][ray]; k > 0; --k) {
-        t += RayDelta[ray];
-        if (free(t)) ++n;
-        if (pos.board[t].kind != EMPTY) break;
-      }
-    }
-    return n;
-  };
-  int n = 0;
-  for (int i = 1; i <= lists[PAWN].count; ++i) {
-    const int sq = lists[PAWN].squares[i];
-    const int forward = s == WHITE ? 8 : -8;
-    const int to = sq + forward;
-    const int perTarget = (to > 55 || to < 8) ? 4 : 1;
-    // Steps, both captures (en passant included) and the double step.
-    n += perTarget * (1 + (FileOf(sq) > 0) + (FileOf(sq) < 7)) + 1;
-  }
-  for (int i = 1; i <= lists[KNIGHT].count; ++i) {
-    const int8_t* targets = Steps.knightTargets[lists[KNIGHT].squares[i]];
-    for (int j = 1; j <= targets[0]; ++j) n += free(targets[j]);
-  }
-  for (int i = 1; i <= lists[BISHOP].count; ++i)
-    n += rays(lists[BISHOP].squares[i], RAY_UP_RIGHT, RAY_DOWN_LEFT);
-  for (int i = 1; i <= lists[ROOK].count; ++i)
-    n += rays(lists[ROOK].squares[i], RAY_EAST, RAY_NORTH);
-  for (int i = 1; i <= lists[QUEEN].count; ++i)
-    n += rays(lists[QUEEN].squares[i], RAY_UP_RIGHT, RAY_NORTH);
-  for (int i = 1; i <= lists[KING].count; ++i) {
-    const int8_t* targets = Steps.kingTargets[lists[KING].squares[i]];
-    for (int j = 1; j <= targets[0]; ++j) n += free(targets[j]);
-    n += 2; // castling
-  }
-  return n;
+bool SideFitsMoveList(const Position& pos, int side) {
+  int men[KING + 1] = {};
+  for (int kind = PAWN; kind <= KING; ++kind) men[kind] = pos.pieceLists[side][kind].count;
+  return MenFitMoveList(men);
 }

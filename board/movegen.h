@@ -11,8 +11,19 @@ extern Move CurrentHashMove;
 
 void GenerateMoves(const Position& pos, MoveList& list);
 
-// An upper bound on the entries GenerateMoves and GenerateCaptures may write
-// for pos (every pseudo-legal move, each pawn target counted as possible).
-// The generators do not test the list's bound: ParseFen refuses a position
-// whose bound reaches MaxMoves.
-int MoveEntryBound(const Position& pos);
+// Most list entries the generators may write for one man of each kind: a
+// pawn three targets times four promotions plus a double step, a queen 27
+// targets, a king eight steps and two castlings.
+constexpr int MaxMovesOfKind[KING + 1] = {0, 13, 8, 13, 14, 27, 10};
+
+// The generators do not test the list's bound. A side whose men (men[kind]
+// of each kind) sum to MaxMoves entries or more is refused by the FEN reader
+// and the game-record import alike, so that no position reached from theirs
+// without promotions can overflow a list.
+constexpr bool MenFitMoveList(const int (&men)[KING + 1]) {
+  int entries = 0;
+  for (int kind = PAWN; kind <= KING; ++kind) entries += men[kind] * MaxMovesOfKind[kind];
+  return entries < MaxMoves;
+}
+// The same for the men of `side` in pos, counted from its piece lists.
+bool SideFitsMoveList(const Position& pos, int side);

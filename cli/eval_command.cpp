@@ -42,11 +42,13 @@ int CmdEval(int argc, char** argv) {
   InitGeometry();
   const std::vector<std::string> moves(argv + 1, argv + argc);
   std::vector<uint8_t> record;
-  const std::string problem = BuildGameRecordFromFen(argv[0], moves, HostClock{}, record);
+  std::string note;
+  const std::string problem = BuildGameRecordFromFen(argv[0], moves, HostClock{}, record, &note);
   if (!problem.empty()) {
     std::fprintf(stderr, "eval: %s\n", problem.c_str());
     return 2;
   }
+  if (!note.empty()) std::fprintf(stderr, "eval: note: %s\n", note.c_str());
   const char* refusal = nullptr;
   if (!ImportPosition(record.data(), &refusal)) {
     std::fprintf(stderr, "eval: %s\n", refusal);

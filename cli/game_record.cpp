@@ -89,9 +89,10 @@ std::vector<uint8_t> BuildGameRecord(const Position& start, const std::vector<Mo
 }
 
 std::string BuildGameRecordFromFen(const std::string& fen, const std::vector<std::string>& uciMoves,
-                                   const HostClock& clock, std::vector<uint8_t>& record) {
+                                   const HostClock& clock, std::vector<uint8_t>& record,
+                                   std::string* note) {
   Position start;
-  std::string problem = ParseFen(fen == "startpos" ? StartFen : fen, start);
+  std::string problem = ParseFen(fen == "startpos" ? StartFen : fen, start, note);
   if (!problem.empty()) return problem;
   std::vector<Move> moves;
   Position pos = start;

@@ -35,5 +35,7 @@ std::vector<uint8_t> BuildGameRecord(const Position& start, const std::vector<Mo
 // Returns "" and fills `record`, else a one-line description of the problem.
 // A game longer than a record holds starts the record at the position before
 // its last 512 moves, so that only the oldest repetition history is lost.
+// `note`, when given, receives what the FEN reader changed (ParseFen), or "".
 std::string BuildGameRecordFromFen(const std::string& fen, const std::vector<std::string>& uciMoves,
-                                   const HostClock& clock, std::vector<uint8_t>& record);
+                                   const HostClock& clock, std::vector<uint8_t>& record,
+                                   std::string* note = nullptr);

@@ -41,11 +41,13 @@ bool ImportArguments(const char* command, int argc, char** argv, int& depth) {
   InitGeometry();
   std::vector<std::string> moves(argv + 2, argv + argc);
   std::vector<uint8_t> record;
-  std::string problem = BuildGameRecordFromFen(argv[0], moves, HostClock{}, record);
+  std::string note;
+  std::string problem = BuildGameRecordFromFen(argv[0], moves, HostClock{}, record, &note);
   if (!problem.empty()) {
     std::fprintf(stderr, "%s: %s\n", command, problem.c_str());
     return false;
   }
+  if (!note.empty()) std::fprintf(stderr, "%s: note: %s\n", command, note.c_str());
   const char* refusal = nullptr;
   if (!ImportPosition(record.data(), &refusal)) {
     std::fprintf(stderr, "%s: %s\n", command, refusal);

@@ -48,11 +48,13 @@ int CmdTbProbe(int argc, char** argv) {
   InitHashKeys();
   InitGeometry();
   Position pos;
-  std::string error = ParseFen(fen, pos);
+  std::string note;
+  std::string error = ParseFen(fen, pos, &note);
   if (!error.empty()) {
     std::fprintf(stderr, "korvane tb probe: %s\n", error.c_str());
     return 2;
   }
+  if (!note.empty()) std::fprintf(stderr, "korvane tb probe: note: %s\n", note.c_str());
   if (path)
     TbConfigureFrom(path, "");
   else

@@ -255,12 +255,14 @@ int CmdThink(int argc, char** argv) {
   InitHashKeys();
   InitGeometry();
   std::vector<uint8_t> game;
+  std::string note;
   if (const std::string problem =
-          BuildGameRecordFromFen(options.fen, options.moves, options.clock, game);
+          BuildGameRecordFromFen(options.fen, options.moves, options.clock, game, &note);
       !problem.empty()) {
     std::fprintf(stderr, "think: %s\n", problem.c_str());
     return 2;
   }
+  if (!note.empty()) std::fprintf(stderr, "think: note: %s\n", note.c_str());
   Position root{};
   ParseFen(options.fen == "startpos" ? StartFen : options.fen, root);
   for (const std::string& text : options.moves) MakeMove(root, ParseUciMove(root, text));

@@ -65,15 +65,19 @@ bool PawnOf(const Position& pos, int square, int side) {
 }
 
 // The e.p. square of the starting position, or 0. Besides a capturing pawn
-// beside the double-stepped one, the double-stepped pawn itself and an empty
-// square to capture onto are required: without them an e.p. capture would
-// remove a man that is not there.
+// beside the double-stepped one, the double-stepped pawn itself and empty
+// squares it passed and left are required: without them no pawn can have
+// just made the double step, and an e.p. capture would remove a man that is
+// not there.
 int ImportEpSquare(const Position& pos, const uint8_t* record, int side) {
   int file = record[GameEpFileOffset];
   if (file < 1 || file > 8) return 0;
   int candidate = side == WHITE ? file + 39 : file + 15;
   int pawnSquare = side == WHITE ? candidate - 8 : candidate + 8;
-  if (!PawnOf(pos, pawnSquare, side ^ 1) || pos.board[candidate].kind != EMPTY) return 0;
+  int origin = side == WHITE ? candidate + 8 : candidate - 8;
+  if (!PawnOf(pos, pawnSquare, side ^ 1) || pos.board[candidate].kind != EMPTY ||
+      pos.board[origin].kind != EMPTY)
+    return 0;
   bool beside = (file > 1 && PawnOf(pos, pawnSquare - 1, side)) ||
                 (file < 8 && PawnOf(pos, pawnSquare + 1, side));
   return beside ? candidate : 0;
@@ -93,12 +97,10 @@ const char* BoardProblem(const Position& pos) {
   }
   for (int side = BLACK; side <= WHITE; ++side) {
     if (men[side][KING] != 1) return "a side does not have exactly one king";
-    int moves = 0;
-    for (int kind = PAWN; kind <= KING; ++kind) {
+    for (int kind = PAWN; kind <= KING; ++kind)
       if (men[side][kind] > MaxMenOfKind) return "a side has more than nine men of one kind";
-      moves += men[side][kind] * MaxMovesOfKind[kind];
-    }
-    if (moves >= MaxMoves) return "a side has more men than a move list can hold the moves of";
+    if (!MenFitMoveList(men[side]))
+      return "a side has more men than a move list can hold the moves of";
   }
   return nullptr;
 }

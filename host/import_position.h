@@ -18,13 +18,6 @@ constexpr int HostKindTable[8] = {EMPTY, KING, QUEEN, KNIGHT, BISHOP, ROOK, PAWN
 // The initial back rank from the a-file to the h-file.
 constexpr int BackRankTable[8] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
 
-// Most list entries the generators may write for one man of each kind: the
-// largest per-man terms of MoveEntryBound (a pawn: three targets times four
-// promotions plus a double step; a king: eight steps and two castlings). A
-// side whose men sum to MaxMoves or more is refused, so that no position
-// reached from it without promotions can overflow a list.
-constexpr int MaxMovesOfKind[7] = {0, 13, 8, 13, 14, 27, 10};
-
 // Builds RootPosition, GameKeys and GameLength from a HostGameRecord and
 // returns 1. A record the engine cannot hold or play (too many moves, an
 // unknown piece code, a side without exactly one king, more than nine men of a

@@ -32,6 +32,10 @@ TEST_F(FenAndNotation, RefusedFensNameTheirProblem) {
       {"4k3/8/8/8/8/8/8/p3K3 w - -", "pawn on a1"},
       {"4k3/8/8/8/8/8/NNNNNNNN/NN2K3 w - -", "more than 9 men 'N'"},
       {"4k3/8/8/8/8/8/nnnnnnnn/nn2K3 b - -", "more than 9 men 'n'"},
+      {"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - -", "White has more than 8 pawns"},
+      {"4k3/pppppppp/7p/8/8/8/8/4K3 w - -", "Black has more than 8 pawns"},
+      // 218 legal moves, but men whose moves could overflow a move list.
+      {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", "more men than a move list"},
       {"4k3/4R3/8/8/8/8/8/4K3 w - -", "the side not to move is in check"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkx -", "malformed castling field"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KK -", "malformed castling field"},
@@ -62,6 +66,7 @@ TEST_F(FenAndNotation, RightsAndEnPassantAreKeptOnlyWhereThePositionAllowsThem) 
     const char* fen;
     int castling;
     int epSquare;
+    const char* ignored = ""; // an e.p. square no pawn can have just passed: noted
   };
   const Case cases[] = {
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", 15, 0},
@@ -71,15 +76,24 @@ TEST_F(FenAndNotation, RightsAndEnPassantAreKeptOnlyWhereThePositionAllowsThem) 
        0}, // a black rook on a1
       {"4k3/8/8/8/3pP3/8/8/4K3 b - e3", 0, Sq("e3")},
       {"4k3/8/8/8/4Pp2/8/8/4K3 b - e3", 0, Sq("e3")},
-      {"4k3/8/8/8/4P3/8/8/4K3 b - e3", 0, 0}, // nobody can take
-      {"4k3/8/8/8/3p4/8/8/4K3 b - e3", 0, 0}, // no pawn passed e3
+      {"4k3/8/8/8/4P3/8/8/4K3 b - e3", 0, 0},          // nobody can take
+      {"4k3/8/8/8/3p4/8/8/4K3 b - e3", 0, 0, "e3"},    // no pawn passed e3
+      {"4k3/8/8/8/3pP3/4N3/8/4K3 b - e3", 0, 0, "e3"}, // e3 itself occupied
+      {"4k3/8/8/8/3pP3/8/4N3/4K3 b - e3", 0, 0, "e3"}, // e2, where the pawn came from
       {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", 0, Sq("e6")},
-      {"4k3/8/8/3pp3/8/8/8/4K3 w - e6 0 1", 0, 0}, // only black pawns beside it
+      {"4k3/8/8/3pp3/8/8/8/4K3 w - e6 0 1", 0, 0},         // only black pawns beside it
+      {"4k3/4p3/8/3Pp3/8/8/8/4K3 w - e6 0 1", 0, 0, "e6"}, // e7 occupied
   };
   for (const Case& c : cases) {
-    const Position pos = FromFen(c.fen);
+    Position pos;
+    std::string note = "stale";
+    ASSERT_EQ(ParseFen(c.fen, pos, &note), "") << c.fen;
     EXPECT_EQ(pos.castling, c.castling) << c.fen;
     EXPECT_EQ(pos.epSquare, c.epSquare) << c.fen;
+    EXPECT_EQ(note, *c.ignored ? "en-passant square " + std::string(c.ignored) +
+                                     " ignored: no pawn can have just passed it"
+                               : "")
+        << c.fen;
   }
 }
 

@@ -145,26 +145,29 @@ TEST_F(MoveGeneration, InCheckOnlyEvasionsAreKept) {
   }
 }
 
-TEST_F(MoveGeneration, MoveEntryBoundCoversTheList) {
-  const char* fens[] = {
-      StartFen,
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-      "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1",
+// The FEN reader and the import refuse a side by these per-man bounds, so
+// each man must stay within its kind's; a lone slider or knight in the
+// centre meets it.
+TEST_F(MoveGeneration, EveryManStaysWithinItsKindsBound) {
+  struct Case {
+    const char* fen;
+    const char* square;
+    int entries;
   };
-  for (const char* fen : fens) {
-    Position pos;
-    if (!ParseFen(fen, pos).empty()) continue;
+  const Case cases[] = {
+      {"8/7k/8/8/3Q4/8/7K/8 w - -", "d4", 27},     {"8/7k/8/8/3R4/8/7K/8 w - -", "d4", 14},
+      {"8/7k/8/8/3B4/8/7K/8 w - -", "d4", 13},     {"8/7k/8/8/3N4/8/7K/8 w - -", "d4", 8},
+      {"2n1n3/3P4/8/8/8/8/7K/k7 w - -", "d7", 12}, {"3k4/8/8/8/8/8/8/R3K2R w KQ -", "e1", 7},
+  };
+  for (const Case& c : cases) {
+    const Position pos = FromFen(c.fen);
     MoveList list;
     GenerateMoves(pos, list);
-    EXPECT_GE(MoveEntryBound(pos), list.count) << fen;
+    int entries = 0;
+    for (int i = 0; i < list.count; ++i) entries += MoveFrom(list.entries[i].move) == Sq(c.square);
+    EXPECT_EQ(entries, c.entries) << c.fen;
+    EXPECT_LE(entries, MaxMovesOfKind[pos.board[Sq(c.square)].kind]) << c.fen;
   }
-  // 218 moves, the most any legal position is known to have, fits.
-  Position pos;
-  EXPECT_EQ(ParseFen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", pos), "");
-  MoveList legal;
-  EXPECT_EQ(LegalMoves(pos, legal), 218);
-  // Nine queens and more beside them cannot be held.
-  EXPECT_NE(ParseFen("QQQQQQQQ/Q7/8/8/8/RR1K4/RRBB4/NN1k4 w - - 0 1", pos), "");
 }
 
 } // namespace

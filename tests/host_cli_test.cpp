@@ -95,6 +95,8 @@ TEST(HostCli, RefusesWhatItCannotAcceptWithOneLine) {
       {{"4k3/8/8/8/8/8/8/P3K3 w - -", "1"}, "first or last rank"},
       {{"4k1p1/8/8/8/8/8/8/4K3 w - -", "1"}, "first or last rank"},
       {{"4k3/8/8/8/8/NNNNNNNN/NN6/4K3 w - -", "1"}, "more than 9"},
+      {{"4k3/pppppppp/p7/8/8/8/8/4K3 w - -", "1"}, "more than 8 pawns"},
+      {{"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", "1"}, "move list"},
       {{"4k3/8/8/8/8/8/8/4R1K1 w - -", "1"}, "not to move is in check"},
       {{"r3k2r/8/8/8/8/8/8/R3K2R w KX -", "1"}, "castling"},
       {{"r3k2r/8/8/8/8/8/8/R3K2R w KK -", "1"}, "castling"},
@@ -121,6 +123,17 @@ TEST(HostCli, RefusesWhatItCannotAcceptWithOneLine) {
   }
   CommandResult unknown = RunCommand(Korvane + " frobnicate 2>&1");
   EXPECT_EQ(unknown.status, 2);
+}
+
+// An e.p. square that no pawn can have just passed (here d7 is occupied) is
+// ignored with a note on standard error; the count is the position's without it.
+TEST(HostCli, ImpossibleEnPassantSquareIsIgnoredWithANote) {
+  CommandResult noted = RunCommand(Korvane + " perft '4k3/3p4/8/3pP3/8/8/8/4K3 w - d6' 3 2>&1");
+  CommandResult plain = RunCommand(Korvane + " perft '4k3/3p4/8/3pP3/8/8/8/4K3 w - -' 3");
+  ASSERT_EQ(noted.status, 0);
+  EXPECT_EQ(noted.output,
+            "perft: note: en-passant square d6 ignored: no pawn can have just passed it\n" +
+                plain.output);
 }
 
 } // namespace

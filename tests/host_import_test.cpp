@@ -138,14 +138,16 @@ TEST_F(HostImport, EnPassantFileNeedsACapturingPawnBeside) {
     int epSquare;
   };
   constexpr Case Cases[] = {
-      {"4k3/8/8/3pP3/8/8/8/4K3", false, 4, 43}, // white pawn e5 beside d5
-      {"4k3/8/8/2Pp4/8/8/8/4K3", false, 4, 43}, // white pawn c5
-      {"4k3/8/8/3p4/4P3/8/8/4K3", false, 4, 0}, // none beside
-      {"4k3/8/8/4P3/8/8/8/4K3", false, 4, 0},   // no pawn made the double step
-      {"4k3/8/8/pP6/8/8/8/4K3", false, 1, 40},  // a-file, capturer on b5
-      {"4k3/8/8/6Pp/8/8/8/4K3", false, 8, 47},  // h-file, capturer on g5
-      {"4k3/8/8/8/3Pp3/8/8/4K3", true, 4, 19},  // Black to move: d3
-      {"4k3/8/8/8/3Pp3/8/8/4K3", true, 9, 0},   // not a file
+      {"4k3/8/8/3pP3/8/8/8/4K3", false, 4, 43},  // white pawn e5 beside d5
+      {"4k3/8/8/2Pp4/8/8/8/4K3", false, 4, 43},  // white pawn c5
+      {"4k3/8/8/3p4/4P3/8/8/4K3", false, 4, 0},  // none beside
+      {"4k3/8/8/4P3/8/8/8/4K3", false, 4, 0},    // no pawn made the double step
+      {"4k3/3p4/8/3pP3/8/8/8/4K3", false, 4, 0}, // d7 occupied: no pawn left it
+      {"4k3/8/3n4/3pP3/8/8/8/4K3", false, 4, 0}, // d6 occupied: no pawn passed it
+      {"4k3/8/8/pP6/8/8/8/4K3", false, 1, 40},   // a-file, capturer on b5
+      {"4k3/8/8/6Pp/8/8/8/4K3", false, 8, 47},   // h-file, capturer on g5
+      {"4k3/8/8/8/3Pp3/8/8/4K3", true, 4, 19},   // Black to move: d3
+      {"4k3/8/8/8/3Pp3/8/8/4K3", true, 9, 0},    // not a file
   };
   for (const Case& c : Cases) {
     ASSERT_EQ(ImportPosition(BoardRecord(c.placement, c.blackToMove, c.epFile).data()), 1)

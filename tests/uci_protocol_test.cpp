@@ -153,6 +153,8 @@ TEST_F(UciProtocolThreads, BadInputGetsAnInfoStringAndChangesNothing) {
       {"position fen nonsense", "bad FEN"},
       {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "bad FEN"},
       {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0", "bad FEN"},
+      // Legal, but more men than the engine's move lists are made for.
+      {"position fen R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", "move list"},
       {"position", "position needs"},
       {"position startpos e2e4", "expected moves"},
       {"go wtime abc", "go ignored"},
@@ -185,6 +187,34 @@ TEST_F(UciProtocolThreads, BadInputGetsAnInfoStringAndChangesNothing) {
   EXPECT_TRUE(Contains(lines, "info string illegal move 'e1e3'"));
   Position afterE5 = After(StartFen, "e2e4 e7e5");
   ExpectLegalBestMove(Search("go depth 1", afterE5), afterE5);
+  SendLine(child, "quit");
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
+// What the front end changes in a position it accepts, it says.
+TEST_F(UciProtocolThreads, PositionNotesWhatItChanges) {
+  struct Case {
+    const char* command;
+    const char* note;
+    const char* fen; // the position searched
+  };
+  const Case cases[] = {
+      {"position fen 4k3/3p4/8/3pP3/8/8/8/4K3 w - d6",
+       "info string en-passant square d6 ignored: no pawn can have just passed it",
+       "4k3/3p4/8/3pP3/8/8/8/4K3 w - -"},
+      // A promotion to an eighth queen beside these men is more than the
+      // engine's move lists are made for; the moves end before it.
+      {"position fen 7k/P7/8/8/1P6/R2NN3/2Q5/KQQQQQQ1 w - - 0 1 moves a7a8q h8h7",
+       "info string move 'a7a8q' gives a side more men than a move list can hold the moves of",
+       "7k/P7/8/8/1P6/R2NN3/2Q5/KQQQQQQ1 w - - 0 1"},
+  };
+  for (const Case& c : cases) {
+    SendLine(child, c.command);
+    std::vector<std::string> lines = Ask("isready", "readyok");
+    ASSERT_EQ(lines.size(), 2u) << c.command;
+    EXPECT_EQ(lines[0].rfind(c.note, 0), 0u) << lines[0];
+    ExpectLegalBestMove(Search("go depth 1", After(c.fen)), After(c.fen));
+  }
   SendLine(child, "quit");
   EXPECT_EQ(ExitStatus(), 0);
 }

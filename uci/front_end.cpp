@@ -24,6 +24,7 @@
 #include "board/geometry.h"
 #include "board/hash_keys.h"
 #include "board/make_move.h"
+#include "board/movegen.h"
 #include "board/notation.h"
 #include "cli/engine_loader.h"
 #include "cli/game_record.h"
@@ -393,11 +394,13 @@ void CommandPosition(UciState& s, const std::vector<std::string>& words) {
     return;
   }
   Position pos;
-  std::string error = ParseFen(fen, pos);
+  std::string note;
+  std::string error = ParseFen(fen, pos, &note);
   if (!error.empty()) {
     InfoString("bad FEN '" + fen + "': " + error + "; position unchanged");
     return;
   }
+  if (!note.empty()) InfoString(note);
   std::vector<std::string> moves;
   if (i < words.size()) {
     if (words[i] != "moves") {
@@ -405,9 +408,18 @@ void CommandPosition(UciState& s, const std::vector<std::string>& words) {
       return;
     }
     for (++i; i < words.size(); ++i) {
+      const Position before = pos;
       if (!PlayUci(pos, words[i])) {
         InfoString("illegal move '" + words[i] + "' in " + PositionToFen(pos) +
                    "; the moves from there on are ignored");
+        break;
+      }
+      // The engine refuses a game whose promotions give a side more men than
+      // a move list can hold the moves of.
+      if (!SideFitsMoveList(pos, before.sideToMove)) {
+        InfoString("move '" + words[i] + "' gives a side more men than a move list can hold " +
+                   "the moves of; the moves from there on are ignored");
+        pos = before;
         break;
       }
       moves.push_back(words[i]);
