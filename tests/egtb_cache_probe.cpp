@@ -92,7 +92,7 @@ protected:
     }
   }
 
-  void Setup(size_t slots) {
+  void GiveCacheSlots(size_t slots) {
     memory_.assign(slots * TbCacheSlotBytes, 0);
     ASSERT_EQ(TbCacheSetup(memory_.data(), memory_.size()), 1);
     ASSERT_EQ(TbCacheBlockCount(), slots);
@@ -130,7 +130,7 @@ TEST_F(EgtbCache, ReadsEachBlockOnceAndTheShortLastBlock) {
   for (const bool compressed : {false, true}) {
     SCOPED_TRACE(compressed ? "compressed" : "uncompressed");
     Register(1, 0, 81664, compressed); // the size of kpk, side 0
-    Setup(4);
+    GiveCacheSlots(4);
     EXPECT_EQ(TbProbe(1, 0, 8192), Value(8192, 0));
     WriteHalf(1, 0, 81664, 1, compressed);
     if (compressed) {
@@ -155,7 +155,7 @@ TEST_F(EgtbCache, ReadsEachBlockOnceAndTheShortLastBlock) {
 
 TEST_F(EgtbCache, EvictsTheLeastRecentlyUsedBlock) {
   Register(1, 0, 81664);
-  Setup(2);
+  GiveCacheSlots(2);
   EXPECT_TRUE(Holds(1, 0, 0, 0)); // A
   EXPECT_TRUE(Holds(1, 0, 1, 0)); // B
   EXPECT_TRUE(Holds(1, 0, 0, 0)); // A again
@@ -170,7 +170,7 @@ TEST_F(EgtbCache, BucketChainsStayRightWhenBlocksMoveBetweenHalves) {
   const uint32_t size = 70 * TbBlockSize;
   Register(1, 0, size);
   Register(2, 1, size);
-  Setup(3);
+  GiveCacheSlots(3);
   EXPECT_TRUE(Holds(1, 0, 0, 0));
   EXPECT_TRUE(Holds(1, 0, 32, 0));
   EXPECT_TRUE(Holds(1, 0, 64, 0)); // chain 64, 32, 0
@@ -195,7 +195,7 @@ TEST_F(EgtbCache, BucketChainsStayRightWhenBlocksMoveBetweenHalves) {
 TEST_F(EgtbCache, DisablesHalvesWhoseFilesGoMissingOrBreak) {
   Register(1, 0, 81664);
   Register(1, 1, 81664, true);
-  Setup(4);
+  GiveCacheSlots(4);
   std::remove(FileName(1, 0).c_str());
   testing::internal::CaptureStdout();
   EXPECT_EQ(TbProbe(1, 0, 10), 127);
@@ -229,7 +229,7 @@ TEST_F(EgtbCache, DisablesHalvesWhoseFilesGoMissingOrBreak) {
 TEST_F(EgtbCache, ReleaseAllFreesRegistration) {
   Register(1, 0, 81664);
   Register(2, 1, 81664, true);
-  Setup(2);
+  GiveCacheSlots(2);
   EXPECT_TRUE(Holds(2, 1, 1, 0));
   const bool indexTables = TbIndexTablesBuilt(), materialTree = TbMaterialTreeBuilt();
   TbCacheSetup(nullptr, 0);

@@ -123,7 +123,7 @@ TEST(EgtbDecoderRoundTrip, BlockSizeFields) {
   TbCompressedLayout layout;
   layout.blocks.push_back(RandomBytes(8192, 7));
   layout.lastBlockSize = 8192;
-  layout.mainLengths['a'] = 1;
+  layout.mainLengths[uint8_t('a')] = 1;
   const std::vector<uint8_t> file = TbAssembleCompressedFile(layout);
   EXPECT_EQ(SizeFields(file), (std::vector<uint32_t>{0, 0}));
   std::vector<uint8_t> decoded;
