@@ -115,8 +115,9 @@ bool TbGenWriteTable(const TbGenTable& table, const std::string& dir, int thread
     bool ok = file && std::fwrite(bytes[s].data(), 1, bytes[s].size(), file) == bytes[s].size();
     if (file && std::fclose(file) != 0) ok = false;
     if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-      std::remove(temporary.c_str());
+      // The reason first: removing the partial file sets errno again.
       error = "cannot write " + path + ": " + std::strerror(errno);
+      std::remove(temporary.c_str());
       return false;
     }
   }
