@@ -18,6 +18,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Enough of a child's standard error for its last words.
+constexpr size_t KeptErrorBytes = 4096;
+// How long a child that closed its output may take to finish its last words.
+constexpr int LastWordsMs = 500;
+
 int MillisecondsSince(Clock::time_point start) {
   return static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -39,6 +44,21 @@ bool TakeLine(std::string& pending, std::string& line) {
   return true;
 }
 
+// Reads what the child's standard error holds into `errors`, keeping the end;
+// closes it at its end.
+void ReadErrors(EngineChild& engine) {
+  char buffer[4096];
+  const ssize_t n = read(engine.errorsFromChild, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    CloseFd(engine.errorsFromChild);
+    return;
+  }
+  engine.errors.append(buffer, static_cast<size_t>(n));
+  if (engine.errors.size() > KeptErrorBytes)
+    engine.errors.erase(0, engine.errors.size() - KeptErrorBytes);
+}
+
 } // namespace
 
 bool StartEngineChild(EngineChild& engine, const std::string& command, const std::string& workDir,
@@ -46,19 +66,20 @@ bool StartEngineChild(EngineChild& engine, const std::string& command, const std
   // A child that dies must not take us with it when we write to its pipe.
   signal(SIGPIPE, SIG_IGN);
 
-  int input[2], output[2];
+  int input[2], output[2] = {-1, -1}, errors[2] = {-1, -1};
   if (pipe2(input, O_CLOEXEC) != 0) return false;
-  if (pipe2(output, O_CLOEXEC) != 0) {
-    close(input[0]);
-    close(input[1]);
+  if (pipe2(output, O_CLOEXEC) != 0 || (quietStderr && pipe2(errors, O_CLOEXEC) != 0)) {
+    const int reason = errno;
+    for (int fd : {input[0], input[1], output[0], output[1]})
+      if (fd >= 0) close(fd);
+    errno = reason;
     return false;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  if (quietStderr)
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (quietStderr) posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
   if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
 
   std::string script = "exec " + command;
@@ -69,15 +90,19 @@ bool StartEngineChild(EngineChild& engine, const std::string& command, const std
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   close(output[1]);
+  if (quietStderr) close(errors[1]);
   if (rc != 0) {
     close(input[1]);
     close(output[0]);
+    if (quietStderr) close(errors[0]);
+    errno = rc;
     return false;
   }
   engine = EngineChild{};
   engine.pid = pid;
   engine.toChild = input[1];
   engine.fromChild = output[0];
+  engine.errorsFromChild = errors[0];
   return true;
 }
 
@@ -114,10 +139,12 @@ ReadStatus ReadLine(EngineChild& engine, std::string& line, int timeoutMs) {
       wait = timeoutMs - MillisecondsSince(start);
       if (wait < 0) return ReadStatus::Timeout;
     }
-    pollfd fd{engine.fromChild, POLLIN, 0};
-    int ready = poll(&fd, 1, wait);
+    pollfd fds[2] = {{engine.fromChild, POLLIN, 0}, {engine.errorsFromChild, POLLIN, 0}};
+    int ready = poll(fds, engine.errorsFromChild >= 0 ? 2 : 1, wait);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return ReadStatus::Timeout;
+    if (engine.errorsFromChild >= 0 && fds[1].revents != 0) ReadErrors(engine);
+    if (fds[0].revents == 0) continue;
     char buffer[4096];
     ssize_t n = read(engine.fromChild, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -152,6 +179,25 @@ bool EngineChildAlive(EngineChild& engine) {
   return false;
 }
 
+std::string EngineChildFailure(EngineChild& engine) {
+  // The child's last words may come after its output closed.
+  const Clock::time_point start = Clock::now();
+  while (engine.errorsFromChild >= 0 && MillisecondsSince(start) < LastWordsMs) {
+    pollfd fd{engine.errorsFromChild, POLLIN, 0};
+    if (poll(&fd, 1, LastWordsMs) > 0) ReadErrors(engine);
+  }
+  std::string text = engine.errors;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (!text.empty()) return text.substr(text.find_last_of('\n') + 1);
+  while (EngineChildAlive(engine) && MillisecondsSince(start) < 2 * LastWordsMs) usleep(5000);
+  const int status = engine.exitStatus;
+  if (engine.pid >= 0 || status < 0) return "it closed its output";
+  if (WIFSIGNALED(status))
+    return std::string("it was killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+           strsignal(WTERMSIG(status)) + ")";
+  return "it exited with status " + std::to_string(WEXITSTATUS(status));
+}
+
 void StopEngineChild(EngineChild& engine, const std::string& quitLine, int graceMs) {
   if (engine.pid >= 0) {
     if (!quitLine.empty()) SendLine(engine, quitLine);
@@ -167,4 +213,5 @@ void StopEngineChild(EngineChild& engine, const std::string& quitLine, int grace
   }
   CloseFd(engine.toChild);
   CloseFd(engine.fromChild);
+  CloseFd(engine.errorsFromChild);
 }

@@ -9,18 +9,21 @@
 
 struct EngineChild {
   pid_t pid = -1;
-  int toChild = -1;    // the child's standard input
-  int fromChild = -1;  // the child's standard output
-  std::string pending; // bytes read past the last complete line
-  bool closed = false; // the child closed its output (exited or crashed)
-  int exitStatus = -1; // the raw wait status once reaped
+  int toChild = -1;         // the child's standard input
+  int fromChild = -1;       // the child's standard output
+  std::string pending;      // bytes read past the last complete line
+  bool closed = false;      // the child closed its output (exited or crashed)
+  int exitStatus = -1;      // the raw wait status once reaped
+  int errorsFromChild = -1; // the child's standard error, when it is kept
+  std::string errors;       // the end of what the child wrote there
 };
 
 enum class ReadStatus { Line, Timeout, Closed };
 
 // Runs `command` through /bin/sh (so arguments and quoting work as in a shell),
 // in directory `workDir` when it is not empty. With quietStderr the child's
-// standard error goes to /dev/null, else it is shared with ours.
+// standard error is kept from our own: its end is read into `errors` while
+// lines are awaited. False with errno set when the child cannot be made.
 bool StartEngineChild(EngineChild& engine, const std::string& command,
                       const std::string& workDir = "", bool quietStderr = false);
 
@@ -38,6 +41,10 @@ ReadStatus WaitForLine(EngineChild& engine, const std::string& prefix, std::stri
 
 // True while the child has not exited; reaps it when it has.
 bool EngineChildAlive(EngineChild& engine);
+
+// Why a child that closed its output is gone: the last line it wrote on its
+// kept standard error (such as the shell's "not found"), else how it ended.
+std::string EngineChildFailure(EngineChild& engine);
 
 // Sends `quitLine` (when not empty), waits up to graceMs for the child to
 // exit, then kills it; closes the pipes. Safe to call twice.

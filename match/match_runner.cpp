@@ -1,7 +1,9 @@
 #include "match/match_runner.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -36,12 +38,20 @@ std::vector<std::string> SplitWords(const std::string& text) {
 
 // uci, the options, isready: the engine is then ready for a game.
 std::string Handshake(const MatchEngine& setup, Player& player) {
+  const std::string engine = "\"" + setup.command + "\"";
   if (!StartEngineChild(player.process, setup.command, setup.workDir, true))
-    return "cannot start \"" + setup.command + "\"";
+    return "cannot start " + engine +
+           (setup.workDir.empty() ? "" : " in \"" + setup.workDir + "\"") + ": " +
+           std::strerror(errno);
   std::string line, skipped;
   SendLine(player.process, "uci");
-  if (WaitForLine(player.process, "uciok", line, HandshakeTimeoutMs, &skipped) != ReadStatus::Line)
-    return "\"" + setup.command + "\" did not answer uci with uciok";
+  const ReadStatus answer =
+      WaitForLine(player.process, "uciok", line, HandshakeTimeoutMs, &skipped);
+  if (answer == ReadStatus::Closed)
+    return engine + " ended before it answered uci: " + EngineChildFailure(player.process);
+  if (answer != ReadStatus::Line)
+    return engine + " did not answer uci with uciok within " +
+           std::to_string(HandshakeTimeoutMs / 1000) + " s";
   player.name = setup.command;
   std::istringstream lines(skipped);
   for (std::string l; std::getline(lines, l);)
@@ -49,8 +59,10 @@ std::string Handshake(const MatchEngine& setup, Player& player) {
   for (const auto& [name, value] : setup.options)
     SendLine(player.process, "setoption name " + name + " value " + value);
   SendLine(player.process, "isready");
-  if (WaitForLine(player.process, "readyok", line, HandshakeTimeoutMs) != ReadStatus::Line)
-    return "\"" + setup.command + "\" did not answer isready";
+  const ReadStatus ready = WaitForLine(player.process, "readyok", line, HandshakeTimeoutMs);
+  if (ready == ReadStatus::Closed)
+    return engine + " ended before it answered isready: " + EngineChildFailure(player.process);
+  if (ready != ReadStatus::Line) return engine + " did not answer isready";
   return "";
 }
 
