@@ -5,13 +5,14 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/geometry.h"
 #include "board/hash_keys.h"
 #include "cli/bench_positions.h"
+#include "cli/command_line.h"
 #include "cli/engine_loader.h"
 #include "cli/game_record.h"
 #include "cli/host_callback.h"
@@ -22,28 +23,12 @@ namespace {
 
 int LastNodes = 0;
 
-} // namespace
-
-int CmdBench(int argc, char** argv) {
-  int depth = BenchDefaultDepth;
-  if (argc > 1) {
-    std::fprintf(stderr, "usage: korvane bench [depth]\n");
-    return 2;
-  }
-  if (argc == 1) {
-    char* end = nullptr;
-    const long value = std::strtol(argv[0], &end, 10);
-    if (*argv[0] == '\0' || *end != '\0' || value < 1 || value > 58) {
-      std::fprintf(stderr, "bench: depth must be a whole number from 1 to 58\n");
-      return 2;
-    }
-    depth = static_cast<int>(value);
-  }
+int RunBench(int depth) {
   InitHashKeys();
   InitGeometry();
   EngineApi api;
   if (const std::string problem = LoadEngine(api); !problem.empty()) {
-    std::fprintf(stderr, "bench: %s\n", problem.c_str());
+    std::fprintf(stderr, "korvane bench: %s\n", problem.c_str());
     return 1;
   }
   // The node count of the last report is the search's total.
@@ -62,7 +47,7 @@ int CmdBench(int argc, char** argv) {
     std::vector<uint8_t> game;
     if (const std::string problem = BuildGameRecordFromFen(fen, {}, clock, game);
         !problem.empty()) {
-      std::fprintf(stderr, "bench: position %d: %s\n", index + 1, problem.c_str());
+      std::fprintf(stderr, "korvane bench: position %d: %s\n", index + 1, problem.c_str());
       return 1;
     }
     api.eng1(pv.data(), move.data(), depthRecord.data(), nodes.data(), settings.data(),
@@ -83,4 +68,18 @@ int CmdBench(int argc, char** argv) {
   std::printf("%lld nodes %lld nps\n", total,
               seconds > 0 ? static_cast<long long>(total / seconds) : 0LL);
   return 0;
+}
+
+} // namespace
+
+void AddBenchCommand(CLI::App& app) {
+  auto depth = std::make_shared<int>(BenchDefaultDepth);
+  Command& command = AddCommand(app, "bench", "[depth]",
+                                "fixed-depth searches of built-in positions: nodes and speed",
+                                [depth] { return RunBench(*depth); });
+  command
+      .add_option("depth", *depth,
+                  "the depth of each search (" + std::to_string(BenchDefaultDepth) +
+                      " by default, which gives " + std::to_string(BenchSignatureNodes) + " nodes)")
+      ->check(WholeNumber(1, MaxFixedDepth));
 }

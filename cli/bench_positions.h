@@ -3,6 +3,9 @@
 #pragma once
 
 constexpr int BenchDefaultDepth = 8;
+// The total nodes of the positions at the default depth: a signature of the
+// engine's behaviour that any change to its search or evaluation changes.
+constexpr long long BenchSignatureNodes = 17259988;
 constexpr int BenchHashMb = 16;
 
 constexpr const char* BenchPositions[] = {

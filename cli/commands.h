@@ -1,11 +1,14 @@
 // The commands that drive the engine: `perft`, `divide`, `think`, `bench`,
-// `eval` and `tb probe`. Each gets the arguments after its name and returns the
-// exit status.
+// `eval` and `tb probe`. Each declares itself, its arguments and its help on
+// the command line given (cli/command_line.h).
 #pragma once
 
-int CmdPerft(int argc, char** argv);
-int CmdDivide(int argc, char** argv);
-int CmdThink(int argc, char** argv);
-int CmdBench(int argc, char** argv);
-int CmdEval(int argc, char** argv);
-int CmdTbProbe(int argc, char** argv);
+namespace CLI {
+class App;
+}
+
+void AddPerftCommands(CLI::App& app); // perft and divide
+void AddThinkCommand(CLI::App& app);
+void AddBenchCommand(CLI::App& app);
+void AddEvalCommand(CLI::App& app);
+void AddTbProbeCommand(CLI::App& tb);

@@ -4,11 +4,13 @@
 #include "cli/commands.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/geometry.h"
 #include "board/hash_keys.h"
+#include "cli/command_line.h"
 #include "cli/game_record.h"
 #include "eval/eval_trace.h"
 #include "eval/game_stage.h"
@@ -31,27 +33,25 @@ void PrintValue(int cp) {
   std::printf("  %6d %7.2f", cp, cp / 100.0);
 }
 
-} // namespace
+struct EvalOptions {
+  std::string fen;
+  std::vector<std::string> moves;
+};
 
-int CmdEval(int argc, char** argv) {
-  if (argc < 1) {
-    std::fputs("usage: korvane eval <FEN|startpos> [UCI moves]\n", stderr);
-    return 2;
-  }
+int RunEval(const EvalOptions& o) {
   InitHashKeys();
   InitGeometry();
-  const std::vector<std::string> moves(argv + 1, argv + argc);
   std::vector<uint8_t> record;
   std::string note;
-  const std::string problem = BuildGameRecordFromFen(argv[0], moves, HostClock{}, record, &note);
+  const std::string problem = BuildGameRecordFromFen(o.fen, o.moves, HostClock{}, record, &note);
   if (!problem.empty()) {
-    std::fprintf(stderr, "eval: %s\n", problem.c_str());
+    std::fprintf(stderr, "korvane eval: %s\n", problem.c_str());
     return 2;
   }
-  if (!note.empty()) std::fprintf(stderr, "eval: note: %s\n", note.c_str());
+  if (!note.empty()) std::fprintf(stderr, "korvane eval: note: %s\n", note.c_str());
   const char* refusal = nullptr;
   if (!ImportPosition(record.data(), &refusal)) {
-    std::fprintf(stderr, "eval: %s\n", refusal);
+    std::fprintf(stderr, "korvane eval: %s\n", refusal);
     return 2;
   }
   const Position& pos = RootPosition;
@@ -84,4 +84,14 @@ int CmdEval(int argc, char** argv) {
               pos.sideToMove == WHITE ? "White" : "Black", value);
   FreeHashTables();
   return 0;
+}
+
+} // namespace
+
+void AddEvalCommand(CLI::App& app) {
+  auto o = std::make_shared<EvalOptions>();
+  Command& command = AddCommand(app, "eval", "\"<FEN>|startpos\" [moves]",
+                                "the static evaluation, term by term", [o] { return RunEval(*o); });
+  AddPositionArgument(command, o->fen);
+  AddMovesArgument(command, o->moves);
 }

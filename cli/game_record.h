@@ -8,6 +8,9 @@
 
 #include "board/position.h"
 
+// The deepest fixed depth worth asking for: the engine's last iteration.
+constexpr int MaxFixedDepth = 58;
+
 // The clock fields of the record; the defaults set no limit.
 struct HostClock {
   int16_t mode = 0;          // 1 play on the clock, 2 fixed depth, other: no limit

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
+#include "cli/command_line.h"
 #include "cli/game_record.h"
 #include "host/import_position.h"
 #include "host/session.h"
@@ -23,51 +24,42 @@ namespace {
 
 constexpr int MaxPerftDepth = 30;
 
-// Imports the position named by argv (FEN or "startpos", depth, moves) into
-// RootPosition; prints a one-line message and returns false when it cannot.
-bool ImportArguments(const char* command, int argc, char** argv, int& depth) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: korvane %s <FEN|startpos> <depth> [UCI moves]\n", command);
-    return false;
-  }
-  char* end = nullptr;
-  long value = std::strtol(argv[1], &end, 10);
-  if (*argv[1] == '\0' || *end != '\0' || value < 0 || value > MaxPerftDepth) {
-    std::fprintf(stderr, "%s: depth must be a whole number from 0 to %d\n", command, MaxPerftDepth);
-    return false;
-  }
-  depth = static_cast<int>(value);
+struct PerftOptions {
+  std::string fen;
+  int depth = 0;
+  std::vector<std::string> moves;
+};
+
+// Imports the position of the options into RootPosition; prints a one-line
+// message and returns false when it cannot.
+bool ImportArguments(const char* command, const PerftOptions& o) {
   InitHashKeys();
   InitGeometry();
-  std::vector<std::string> moves(argv + 2, argv + argc);
   std::vector<uint8_t> record;
   std::string note;
-  std::string problem = BuildGameRecordFromFen(argv[0], moves, HostClock{}, record, &note);
+  std::string problem = BuildGameRecordFromFen(o.fen, o.moves, HostClock{}, record, &note);
   if (!problem.empty()) {
-    std::fprintf(stderr, "%s: %s\n", command, problem.c_str());
+    std::fprintf(stderr, "korvane %s: %s\n", command, problem.c_str());
     return false;
   }
-  if (!note.empty()) std::fprintf(stderr, "%s: note: %s\n", command, note.c_str());
+  if (!note.empty()) std::fprintf(stderr, "korvane %s: note: %s\n", command, note.c_str());
   const char* refusal = nullptr;
   if (!ImportPosition(record.data(), &refusal)) {
-    std::fprintf(stderr, "%s: %s\n", command, refusal);
+    std::fprintf(stderr, "korvane %s: %s\n", command, refusal);
     return false;
   }
   return true;
 }
 
-} // namespace
-
-int CmdPerft(int argc, char** argv) {
-  int depth = 0;
-  if (!ImportArguments("perft", argc, argv, depth)) return 2;
-  std::printf("%llu\n", static_cast<unsigned long long>(Perft(RootPosition, depth)));
+int RunPerft(const PerftOptions& o) {
+  if (!ImportArguments("perft", o)) return 2;
+  std::printf("%llu\n", static_cast<unsigned long long>(Perft(RootPosition, o.depth)));
   return 0;
 }
 
-int CmdDivide(int argc, char** argv) {
-  int depth = 0;
-  if (!ImportArguments("divide", argc, argv, depth)) return 2;
+int RunDivide(const PerftOptions& o) {
+  if (!ImportArguments("divide", o)) return 2;
+  const int depth = o.depth;
   if (depth == 0) {
     std::printf("1\n");
     return 0;
@@ -88,4 +80,24 @@ int CmdDivide(int argc, char** argv) {
     std::printf("%s: %llu\n", move.c_str(), static_cast<unsigned long long>(count));
   std::printf("%llu\n", static_cast<unsigned long long>(total));
   return 0;
+}
+
+// `perft` and `divide` take the same arguments.
+void AddCountCommand(CLI::App& app, const char* name, const char* help,
+                     int (*run)(const PerftOptions&)) {
+  auto o = std::make_shared<PerftOptions>();
+  Command& command = AddCommand(app, name, "\"<FEN>|startpos\" <depth> [moves]", help,
+                                [o, run] { return run(*o); });
+  AddPositionArgument(command, o->fen);
+  command.add_option("depth", o->depth, "the length of the move sequences in plies")
+      ->required()
+      ->check(WholeNumber(0, MaxPerftDepth));
+  AddMovesArgument(command, o->moves);
+}
+
+} // namespace
+
+void AddPerftCommands(CLI::App& app) {
+  AddCountCommand(app, "perft", "count the legal move sequences of a length", RunPerft);
+  AddCountCommand(app, "divide", "perft per root move", RunDivide);
 }

@@ -4,21 +4,23 @@
 #include "cli/commands.h"
 
 #include <cstdio>
-#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "board/fen.h"
 #include "board/geometry.h"
 #include "board/hash_keys.h"
+#include "cli/command_line.h"
 #include "egtb/tb_adapter.h"
 #include "search/scores.h"
 
 namespace {
 
-int Usage() {
-  std::fputs("usage: korvane tb probe \"<FEN>\" [--path DIRS]\n", stderr);
-  return 2;
-}
+struct ProbeOptions {
+  std::string fen;
+  std::optional<std::string> path; // none: the configuration file's
+};
 
 // Names the file the probe reads and whether its data is guarded by checksums.
 void PrintHalfFile(const Position& pos) {
@@ -30,35 +32,29 @@ void PrintHalfFile(const Position& pos) {
                                       : "compressed, block checksums of another kind, not checked");
 }
 
-} // namespace
-
-int CmdTbProbe(int argc, char** argv) {
-  const char* fen = nullptr;
-  const char* path = nullptr;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--path") == 0 && i + 1 < argc)
-      path = argv[++i];
-    else if (!fen)
-      fen = argv[i];
-    else
-      return Usage();
-  }
-  if (!fen) return Usage();
-
+int RunTbProbe(const ProbeOptions& o) {
   InitHashKeys();
   InitGeometry();
   Position pos;
   std::string note;
-  std::string error = ParseFen(fen, pos, &note);
+  std::string error = ParseFen(o.fen, pos, &note);
   if (!error.empty()) {
     std::fprintf(stderr, "korvane tb probe: %s\n", error.c_str());
     return 2;
   }
   if (!note.empty()) std::fprintf(stderr, "korvane tb probe: note: %s\n", note.c_str());
-  if (path)
-    TbConfigureFrom(path, "");
+  if (o.path)
+    TbConfigureFrom(o.path->c_str(), "");
   else
     TbConfigure();
+  // Without a single table every answer would be "no result": say why.
+  if (TbMaxMen == 0) {
+    if (o.path)
+      std::fprintf(stderr, "korvane tb probe: warning: no table found in \"%s\"\n",
+                   o.path->c_str());
+    else
+      std::fputs("korvane tb probe: warning: no table found on the Path of Velmoral.ini\n", stderr);
+  }
   int score = -1;
   if (TbMaxMen > 0) {
     PrintHalfFile(pos);
@@ -79,4 +75,19 @@ int CmdTbProbe(int argc, char** argv) {
     std::printf("loss: mated in %d moves\n", (MateScore + score) / 2);
   std::printf("%d\n", score);
   return 0;
+}
+
+} // namespace
+
+void AddTbProbeCommand(CLI::App& tb) {
+  auto o = std::make_shared<ProbeOptions>();
+  Command& command =
+      AddCommand(tb, "probe", "\"<FEN>\" [--path DIRS]", "the tablebase result of a position",
+                 [o] { return RunTbProbe(*o); });
+  command.add_option("position", o->fen, "a FEN in quotes")->required();
+  command
+      .add_option("--path", o->path,
+                  "the table directories, separated by \",\" or \";\" (default: the Path of "
+                  "Velmoral.ini)")
+      ->type_name("DIRS");
 }

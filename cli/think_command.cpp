@@ -6,23 +6,24 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "board/geometry.h"
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
+#include "cli/command_line.h"
 #include "cli/engine_loader.h"
 #include "cli/game_record.h"
 #include "cli/host_callback.h"
@@ -34,6 +35,10 @@ namespace {
 constexpr int DefaultSeconds = 10;
 constexpr int DefaultHashMb = 64;
 constexpr int MaxHashMb = 4294;
+constexpr int MaxSeconds = 1000000;
+constexpr int MaxMovesToGo = 32767; // also the record's "rest of the game"
+// Often enough that a long root move does not look like a hang.
+constexpr std::chrono::milliseconds StatusRedrawInterval{250};
 
 enum class Limit { Time, Clock, Depth, Infinite };
 
@@ -41,67 +46,16 @@ struct ThinkOptions {
   std::string fen;
   std::vector<std::string> moves;
   Limit limit = Limit::Time;
+  bool infinite = false;
   double seconds = DefaultSeconds;
+  int movesToGo = 0; // 0: the rest of the game
   HostClock clock;
   int hashMb = DefaultHashMb;
 };
 
-const char* Usage = "usage: korvane think <FEN|startpos> [UCI moves] [--time S | --clock S --inc S "
-                    "--movestogo N | --depth N | --infinite] [--hash MB]\n";
-
-bool ParseNumber(const char* text, long low, long high, long& value) {
-  char* end = nullptr;
-  value = std::strtol(text, &end, 10);
-  return *text != '\0' && *end == '\0' && value >= low && value <= high;
-}
-
-// Returns "" or a one-line problem.
-std::string ParseOptions(int argc, char** argv, ThinkOptions& o) {
-  if (argc < 1) return "a position is needed";
-  o.fen = argv[0];
-  bool optionsStarted = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0) {
-      if (optionsStarted) return "moves must come before the options";
-      o.moves.push_back(arg);
-      continue;
-    }
-    optionsStarted = true;
-    if (arg == "--infinite") {
-      o.limit = Limit::Infinite;
-      continue;
-    }
-    if (arg != "--time" && arg != "--clock" && arg != "--inc" && arg != "--movestogo" &&
-        arg != "--depth" && arg != "--hash")
-      return "unknown option " + arg;
-    if (i + 1 >= argc) return arg + " needs a value";
-    const char* value = argv[++i];
-    long n = 0;
-    if (arg == "--time") {
-      char* end = nullptr;
-      o.seconds = std::strtod(value, &end);
-      if (*value == '\0' || *end != '\0' || !(o.seconds > 0) || o.seconds > 1e6)
-        return "--time takes a positive number of seconds";
-      o.limit = Limit::Time;
-    } else if (arg == "--clock" || arg == "--inc" || arg == "--movestogo") {
-      const long high = arg == "--movestogo" ? 32767 : 1000000;
-      if (!ParseNumber(value, 0, high, n))
-        return arg + " takes a whole number from 0 to " + std::to_string(high);
-      if (arg == "--clock") o.clock.timeLeft = static_cast<int32_t>(n);
-      if (arg == "--inc") o.clock.increment = static_cast<int32_t>(n);
-      if (arg == "--movestogo") o.clock.movesToGo = static_cast<int16_t>(n == 0 ? 32767 : n);
-      o.limit = Limit::Clock;
-    } else if (arg == "--depth") {
-      if (!ParseNumber(value, 1, 58, n)) return "--depth takes a whole number from 1 to 58";
-      o.clock.fixedDepth = static_cast<int16_t>(n);
-      o.limit = Limit::Depth;
-    } else if (arg == "--hash") {
-      if (!ParseNumber(value, 1, MaxHashMb, n))
-        return "--hash takes megabytes from 1 to " + std::to_string(MaxHashMb);
-      o.hashMb = static_cast<int>(n);
-    }
-  }
+// The record's clock fields for the search mode chosen.
+void SetClockMode(ThinkOptions& o) {
+  o.clock.movesToGo = static_cast<int16_t>(o.movesToGo == 0 ? MaxMovesToGo : o.movesToGo);
   switch (o.limit) {
   case Limit::Clock:
     o.clock.mode = 1;
@@ -115,19 +69,27 @@ std::string ParseOptions(int argc, char** argv, ThinkOptions& o) {
     o.clock.analysis = 2;
     break;
   }
-  return "";
 }
 
 // What the reports so far have told us, and the position they refer to.
 struct ReportState {
   Position root{};
+  const char* noMove = nullptr; // "checkmate" or "stalemate" when the root has no move
   int depth = 0;
   int nodes = 0;
+  int moveNumber = 0;
+  std::string move; // the root move being searched, in SAN
   std::chrono::steady_clock::time_point start;
   bool terminal = false;
   bool statusShown = false;
+  bool done = false; // Eng9 has returned
 };
 
+// The reports arrive on the engine's thread, the status line is redrawn on
+// a thread of its own and the watcher stops the search from a third: the
+// state and the standard output are theirs under this lock.
+std::mutex StateLock;
+std::condition_variable SearchEnded;
 ReportState State;
 void (*StopEngine)() = nullptr;
 
@@ -151,12 +113,11 @@ Move FromHostMove(const Position& pos, uint32_t host) {
 }
 
 // A mate distance counts the moves of the side that mates, negative when the
-// side to move is mated; with no move left at all it is mated already.
-std::string ScoreText(int value, int kind, int length) {
+// side to move is mated; a root without moves is named for what it is.
+std::string ScoreText(int value, int kind) {
+  if (State.noMove) return State.noMove;
   char text[32];
-  if (kind == 2 && value == 0 && length == 0)
-    std::snprintf(text, sizeof text, "mate 0");
-  else if (kind == 2)
+  if (kind == 2)
     std::snprintf(text, sizeof text, "mate %d", value >= 0 ? value + 1 : value);
   else
     std::snprintf(text, sizeof text, "%+.2f", value / 100.0);
@@ -167,6 +128,16 @@ void ClearStatus() {
   if (!State.statusShown) return;
   std::fputs("\r\033[2K", stdout);
   State.statusShown = false;
+}
+
+// The passing status line of a terminal: the root move, the time and nodes.
+void DrawStatus() {
+  if (!State.terminal || State.done) return;
+  std::printf("\r\033[2Kdepth %2d", State.depth);
+  if (State.moveNumber > 0) std::printf("  move %3d  %-7s", State.moveNumber, State.move.c_str());
+  std::printf("  time %7.2fs  nodes %11d", Seconds(), State.nodes);
+  std::fflush(stdout);
+  State.statusShown = true;
 }
 
 void PrintPv(const uint8_t* record) {
@@ -183,13 +154,14 @@ void PrintPv(const uint8_t* record) {
   const long long nps = seconds > 0 ? static_cast<long long>(State.nodes / seconds) : 0;
   ClearStatus();
   std::printf("depth %2d  score %-9s  time %7.2fs  nodes %11d  nps %9lld  pv%s\n", State.depth,
-              ScoreText(ReadI16(record, 10088), ReadI16(record, 10090), length).c_str(), seconds,
+              ScoreText(ReadI16(record, 10088), ReadI16(record, 10090)).c_str(), seconds,
               State.nodes, nps, line.c_str());
   std::fflush(stdout);
 }
 
 void OnReport(int code, int, int, void* recordPointer) {
   const uint8_t* record = static_cast<const uint8_t*>(recordPointer);
+  std::lock_guard<std::mutex> held(StateLock);
   switch (code) {
   case 344:
     State.depth = ReadI16(record, 20);
@@ -200,16 +172,13 @@ void OnReport(int code, int, int, void* recordPointer) {
   case 340:
     PrintPv(record);
     break;
-  case 342:
-    // The root move being searched: a passing status line on a terminal.
-    if (State.terminal) {
-      const Move m = FromHostMove(State.root, ReadU32(record, 24));
-      std::printf("\r\033[2Kdepth %2d  move %3d  %-7s  nodes %11d", State.depth,
-                  ReadI16(record, 20), m ? MoveToSan(State.root, m).c_str() : "?", State.nodes);
-      std::fflush(stdout);
-      State.statusShown = true;
-    }
+  case 342: {
+    const Move m = FromHostMove(State.root, ReadU32(record, 24));
+    State.moveNumber = ReadI16(record, 20);
+    State.move = m ? MoveToSan(State.root, m) : "?";
+    DrawStatus();
     break;
+  }
   default:
     break;
   }
@@ -219,19 +188,28 @@ void OnInterrupt(int) {
   if (StopEngine) StopEngine();
 }
 
+// Redraws the status line until the search ends.
+void KeepStatus() {
+  std::unique_lock<std::mutex> lock(StateLock);
+  while (!SearchEnded.wait_for(lock, StatusRedrawInterval, [] { return State.done; })) DrawStatus();
+}
+
 // Calls Eng3 when the time is up, on Enter or at the end of input, whichever
-// comes first; returns when `done` is set.
-void Watch(const ThinkOptions& o, void (*eng3)(), std::atomic<bool>& done, std::mutex& mutex,
-           std::condition_variable& finished) {
+// comes first; returns when the search has ended.
+void Watch(const ThinkOptions& o, void (*eng3)()) {
   if (o.limit == Limit::Time) {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (!finished.wait_for(lock, std::chrono::duration<double>(o.seconds),
-                           [&] { return done.load(); }))
+    std::unique_lock<std::mutex> lock(StateLock);
+    if (!SearchEnded.wait_for(lock, std::chrono::duration<double>(o.seconds),
+                              [] { return State.done; }))
       eng3();
     return;
   }
   if (o.limit != Limit::Infinite) return;
-  while (!done.load()) {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> held(StateLock);
+      if (State.done) return;
+    }
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 100) > 0) {
       char buffer[256];
@@ -244,14 +222,7 @@ void Watch(const ThinkOptions& o, void (*eng3)(), std::atomic<bool>& done, std::
   }
 }
 
-} // namespace
-
-int CmdThink(int argc, char** argv) {
-  ThinkOptions options;
-  if (const std::string problem = ParseOptions(argc, argv, options); !problem.empty()) {
-    std::fprintf(stderr, "think: %s\n%s", problem.c_str(), Usage);
-    return 2;
-  }
+int RunThink(const ThinkOptions& options) {
   InitHashKeys();
   InitGeometry();
   std::vector<uint8_t> game;
@@ -259,17 +230,17 @@ int CmdThink(int argc, char** argv) {
   if (const std::string problem =
           BuildGameRecordFromFen(options.fen, options.moves, options.clock, game, &note);
       !problem.empty()) {
-    std::fprintf(stderr, "think: %s\n", problem.c_str());
+    std::fprintf(stderr, "korvane think: %s\n", problem.c_str());
     return 2;
   }
-  if (!note.empty()) std::fprintf(stderr, "think: note: %s\n", note.c_str());
+  if (!note.empty()) std::fprintf(stderr, "korvane think: note: %s\n", note.c_str());
   Position root{};
   ParseFen(options.fen == "startpos" ? StartFen : options.fen, root);
   for (const std::string& text : options.moves) MakeMove(root, ParseUciMove(root, text));
 
   EngineApi api;
   if (const std::string problem = LoadEngine(api); !problem.empty()) {
-    std::fprintf(stderr, "think: %s\n", problem.c_str());
+    std::fprintf(stderr, "korvane think: %s\n", problem.c_str());
     return 1;
   }
   std::vector<uint8_t> pv(PvRecordSize), move(MoveRecordSize), depth(DepthRecordSize),
@@ -277,8 +248,11 @@ int CmdThink(int argc, char** argv) {
   api.eng1(pv.data(), move.data(), depth.data(), nodes.data(), settings.data(),
            options.hashMb * 1024);
 
+  MoveList legal;
   State = ReportState{};
   State.root = root;
+  if (LegalMoves(root, legal) == 0)
+    State.noMove = InCheck(root, root.sideToMove) ? "checkmate" : "stalemate";
   State.terminal = isatty(STDOUT_FILENO);
   SetFunc3Handler(OnReport);
   StopEngine = api.eng3;
@@ -286,25 +260,102 @@ int CmdThink(int argc, char** argv) {
   if (options.limit == Limit::Infinite && isatty(STDIN_FILENO))
     std::fprintf(stderr, "thinking until Enter or Ctrl-C\n");
 
-  std::atomic<bool> done{false};
-  std::mutex mutex;
-  std::condition_variable finished;
-  std::thread watcher(Watch, std::cref(options), api.eng3, std::ref(done), std::ref(mutex),
-                      std::ref(finished));
   State.start = std::chrono::steady_clock::now();
+  std::thread watcher(Watch, std::cref(options), api.eng3);
+  std::thread status;
+  if (State.terminal) status = std::thread(KeepStatus);
   const Move best = static_cast<Move>(api.eng9(game.data()));
   {
-    std::lock_guard<std::mutex> lock(mutex);
-    done = true;
+    std::lock_guard<std::mutex> held(StateLock);
+    State.done = true;
+    ClearStatus();
   }
-  finished.notify_all();
+  SearchEnded.notify_all();
   watcher.join();
+  if (status.joinable()) status.join();
   std::signal(SIGINT, SIG_DFL);
   StopEngine = nullptr;
-  ClearStatus();
   SetFunc3Handler(nullptr);
   api.eng2();
   UnloadEngine(api);
   std::printf("bestmove %s\n", best ? MoveToUci(best).c_str() : "0000");
   return 0;
+}
+
+// Moves given after an option would read as the option's values.
+void RefuseMovesAfterOptions(const CLI::App& command) {
+  bool optionSeen = false;
+  for (const CLI::Option* option : command.parse_order()) {
+    if (!option->get_positional())
+      optionSeen = true;
+    else if (optionSeen && option->get_name() == "moves")
+      throw CLI::ValidationError("moves", "must come before the options");
+  }
+}
+
+} // namespace
+
+void AddThinkCommand(CLI::App& app) {
+  auto o = std::make_shared<ThinkOptions>();
+  Command& command = AddCommand(app, "think",
+                                "\"<FEN>|startpos\" [moves] [--time S | --clock S --inc S "
+                                "--movestogo N | --depth N | --infinite] [--hash MB]",
+                                "search a position and show each report", [o] {
+                                  SetClockMode(*o);
+                                  return RunThink(*o);
+                                });
+  AddPositionArgument(command, o->fen);
+  AddMovesArgument(command, o->moves);
+  // One search mode: --time, the clock (its three options together), --depth
+  // or --infinite.
+  CLI::Option* time =
+      command
+          .add_option("--time", o->seconds,
+                      "analyse and stop after S seconds, fractions allowed (the default, " +
+                          std::to_string(DefaultSeconds) + " s)")
+          ->type_name("S")
+          ->check(PositiveSeconds(MaxSeconds));
+  const CLI::Validator wholeSeconds = WholeNumber(0, MaxSeconds, "whole seconds");
+  CLI::Option* clock[] = {
+      command
+          .add_option("--clock", o->clock.timeLeft,
+                      "play on the clock: S whole seconds left; the engine's own time management "
+                      "decides")
+          ->type_name("S")
+          ->check(wholeSeconds),
+      command
+          .add_option("--inc", o->clock.increment,
+                      "the clock's increment per move, in whole seconds")
+          ->type_name("S")
+          ->check(wholeSeconds),
+      command
+          .add_option("--movestogo", o->movesToGo,
+                      "moves to the next time control (0, the default: the rest of the game)")
+          ->type_name("N")
+          ->check(WholeNumber(0, MaxMovesToGo)),
+  };
+  CLI::Option* depth = command.add_option("--depth", o->clock.fixedDepth, "stop after iteration N")
+                           ->type_name("N")
+                           ->check(WholeNumber(1, MaxFixedDepth));
+  CLI::Option* infinite = command.add_flag("--infinite", o->infinite,
+                                           "analyse until Enter, the end of input or Ctrl-C");
+  command
+      .add_option("--hash", o->hashMb,
+                  "memory for the hash tables (" + std::to_string(DefaultHashMb) + " by default)")
+      ->type_name("MB")
+      ->check(WholeNumber(1, MaxHashMb, "megabytes"));
+  for (CLI::Option* option : clock) option->excludes(time)->excludes(depth)->excludes(infinite);
+  time->excludes(depth)->excludes(infinite);
+  depth->excludes(infinite);
+  command.parse_complete_callback([o, &command, clock, depth, infinite] {
+    RefuseMovesAfterOptions(command);
+    if (infinite->count() > 0)
+      o->limit = Limit::Infinite;
+    else if (depth->count() > 0)
+      o->limit = Limit::Depth;
+    else if (clock[0]->count() + clock[1]->count() + clock[2]->count() > 0)
+      o->limit = Limit::Clock;
+    else
+      o->limit = Limit::Time;
+  });
 }

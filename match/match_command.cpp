@@ -3,106 +3,53 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "cli/command_line.h"
 #include "match/match_runner.h"
 
 namespace {
 
-void PrintUsage() {
-  std::fputs(
-      "usage: korvane match --engine1 CMD --engine2 CMD [options]\n"
-      "  --option1 NAME=VALUE, --option2 NAME=VALUE  UCI option for engine 1 or 2 (repeatable)\n"
-      "  --dir1 DIR, --dir2 DIR    working directory of engine 1 or 2\n"
-      "  --games N                 games to play (default 2); each opening twice, colours swapped\n"
-      "  --tc BASE+INC             clock per side and increment in seconds (default 2+0.05)\n"
-      "  --margin MS               overrun allowed before a time forfeit (default 100)\n"
-      "  --maxplies N              draw a game after N plies (default: no limit)\n"
-      "  --openings FILE           one FEN per line (default: built-in openings)\n"
-      "  --pgn FILE                write the games as PGN\n"
-      "  --quiet                   no line per game\n"
-      "Exit status: 0 when no engine forfeited a game, 1 when one did, 2 on errors.\n",
-      stderr);
-}
+constexpr int MaxCount = 1000000;
+constexpr double MaxBaseSeconds = 1e6;
+constexpr double MaxIncrementSeconds = 1e4;
+
+struct MatchOptions {
+  MatchSettings settings;
+  std::vector<std::string> options[2]; // NAME=VALUE
+  std::string timeControl;             // empty: the settings' default
+  std::string openingsPath;
+  bool quiet = false;
+};
 
 bool ParseTimeControl(const std::string& text, MatchSettings& settings) {
   char* end = nullptr;
   double base = std::strtod(text.c_str(), &end);
   double inc = 0;
   if (*end == '+') inc = std::strtod(end + 1, &end);
-  if (*end != '\0' || base <= 0 || inc < 0 || base > 1e6 || inc > 1e4) return false;
+  if (text.empty() || *end != '\0' || !(base > 0) || !(inc >= 0) || base > MaxBaseSeconds ||
+      inc > MaxIncrementSeconds)
+    return false;
   settings.baseMs = static_cast<int>(base * 1000 + 0.5);
   settings.incrementMs = static_cast<int>(inc * 1000 + 0.5);
   return true;
 }
 
-bool ParseCount(const std::string& text, int low, int& value) {
-  char* end = nullptr;
-  long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || v < low || v > 1000000) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
-} // namespace
-
-int CmdMatch(int argc, char** argv) {
-  MatchSettings settings;
-  settings.verbose = true;
-  std::string openingsPath;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--quiet") {
-      settings.verbose = false;
-      continue;
+int PlayMatch(MatchOptions& o) {
+  MatchSettings& settings = o.settings;
+  settings.verbose = !o.quiet;
+  if (!o.timeControl.empty()) ParseTimeControl(o.timeControl, settings);
+  for (int e = 0; e < 2; ++e)
+    for (const std::string& pair : o.options[e]) {
+      const size_t eq = pair.find('=');
+      settings.engines[e].options.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
     }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "match: %s needs a value\n", arg.c_str());
-      PrintUsage();
-      return 2;
-    }
-    std::string value = argv[++i];
-    bool ok = true;
-    if (arg == "--engine1" || arg == "--engine2") {
-      settings.engines[arg.back() - '1'].command = value;
-    } else if (arg == "--dir1" || arg == "--dir2") {
-      settings.engines[arg.back() - '1'].workDir = value;
-    } else if (arg == "--option1" || arg == "--option2") {
-      size_t eq = value.find('=');
-      ok = eq != std::string::npos && eq > 0;
-      if (ok)
-        settings.engines[arg.back() - '1'].options.emplace_back(value.substr(0, eq),
-                                                                value.substr(eq + 1));
-    } else if (arg == "--games") {
-      ok = ParseCount(value, 1, settings.games);
-    } else if (arg == "--tc") {
-      ok = ParseTimeControl(value, settings);
-    } else if (arg == "--margin") {
-      ok = ParseCount(value, 0, settings.marginMs);
-    } else if (arg == "--maxplies") {
-      ok = ParseCount(value, 0, settings.maxPlies);
-    } else if (arg == "--openings") {
-      openingsPath = value;
-    } else if (arg == "--pgn") {
-      settings.pgnPath = value;
-    } else {
-      std::fprintf(stderr, "match: unknown argument %s\n", arg.c_str());
-      PrintUsage();
-      return 2;
-    }
-    if (!ok) {
-      std::fprintf(stderr, "match: bad value for %s: %s\n", arg.c_str(), value.c_str());
-      return 2;
-    }
-  }
-  if (settings.engines[0].command.empty() || settings.engines[1].command.empty()) {
-    PrintUsage();
-    return 2;
-  }
-  if (!openingsPath.empty()) {
-    std::string error = ReadOpeningsFile(openingsPath, settings.openings);
+  if (!o.openingsPath.empty()) {
+    std::string error = ReadOpeningsFile(o.openingsPath, settings.openings);
     if (!error.empty()) {
-      std::fprintf(stderr, "match: %s\n", error.c_str());
+      std::fprintf(stderr, "korvane match: %s\n", error.c_str());
       return 2;
     }
   }
@@ -110,7 +57,7 @@ int CmdMatch(int argc, char** argv) {
   MatchSummary summary;
   std::string error = RunMatch(settings, summary);
   if (!error.empty()) {
-    std::fprintf(stderr, "match: %s\n", error.c_str());
+    std::fprintf(stderr, "korvane match: %s\n", error.c_str());
     return 2;
   }
   int forfeits = 0;
@@ -122,4 +69,82 @@ int CmdMatch(int argc, char** argv) {
   }
   std::printf("draws: %d of %zu games\n", summary.draws, summary.games.size());
   return forfeits > 0 ? 1 : 0;
+}
+
+CLI::Validator TimeControl() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        MatchSettings unused;
+        if (ParseTimeControl(text, unused)) return "";
+        return "takes BASE+INC in seconds (such as 2+0.05), not \"" + text + "\"";
+      },
+      "");
+}
+
+CLI::Validator NameValue() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const size_t eq = text.find('=');
+        if (eq != std::string::npos && eq > 0) return "";
+        return "takes NAME=VALUE, not \"" + text + "\"";
+      },
+      "");
+}
+
+} // namespace
+
+void AddMatchCommand(CLI::App& app) {
+  auto o = std::make_shared<MatchOptions>();
+  MatchSettings& settings = o->settings;
+  Command& command = AddCommand(
+      app, "match",
+      "--engine1 CMD --engine2 CMD [--option1 NAME=VALUE]... [--option2 NAME=VALUE]... "
+      "[--dir1 DIR] [--dir2 DIR] [--games N] [--tc BASE+INC] [--margin MS] [--maxplies N] "
+      "[--openings FILE] [--pgn FILE] [--quiet]",
+      "play two UCI engines against each other", [o] { return PlayMatch(*o); });
+  for (int e = 0; e < 2; ++e) {
+    const std::string n = std::to_string(e + 1);
+    command
+        .add_option("--engine" + n, settings.engines[e].command,
+                    "the command of engine " + n + ", run through /bin/sh")
+        ->type_name("CMD")
+        ->required();
+    command
+        .add_option("--option" + n, o->options[e], "a UCI option of engine " + n + " (repeatable)")
+        ->type_name("NAME=VALUE")
+        ->check(NameValue());
+    command
+        .add_option("--dir" + n, settings.engines[e].workDir,
+                    "the working directory of engine " + n)
+        ->type_name("DIR");
+  }
+  command
+      .add_option("--games", settings.games,
+                  "games to play (default " + std::to_string(settings.games) +
+                      "); each opening twice, colours swapped")
+      ->type_name("N")
+      ->check(WholeNumber(1, MaxCount));
+  command
+      .add_option("--tc", o->timeControl,
+                  "clock per side and increment in seconds (default 2+0.05)")
+      ->type_name("BASE+INC")
+      ->check(TimeControl());
+  command
+      .add_option("--margin", settings.marginMs,
+                  "overrun allowed before a time forfeit (default " +
+                      std::to_string(settings.marginMs) + " ms)")
+      ->type_name("MS")
+      ->check(WholeNumber(0, MaxCount));
+  command
+      .add_option("--maxplies", settings.maxPlies, "draw a game after N plies (default: no limit)")
+      ->type_name("N")
+      ->check(WholeNumber(0, MaxCount));
+  command
+      .add_option("--openings", o->openingsPath,
+                  "one FEN per line (default: the built-in openings)")
+      ->type_name("FILE");
+  command.add_option("--pgn", settings.pgnPath, "write the games as PGN")->type_name("FILE");
+  command.add_flag("--quiet", o->quiet, "no line per game");
+  command.footer("Exit status: 0 when no engine forfeited a game, 1 when one did, 2 when the "
+                 "match could not be played.");
 }

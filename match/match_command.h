@@ -1,5 +1,9 @@
-// `korvane match`: a match between two UCI engines. Gets the arguments after
-// the command's name and returns the exit status.
+// `korvane match`: a match between two UCI engines, declared on the command
+// line given (cli/command_line.h).
 #pragma once
 
-int CmdMatch(int argc, char** argv);
+namespace CLI {
+class App;
+}
+
+void AddMatchCommand(CLI::App& app);

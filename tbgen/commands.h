@@ -1,6 +1,10 @@
-// The table maker's commands, `korvane tb generate` and `korvane tb compress`.
-// Each gets the arguments after its name and returns the exit status.
+// The table maker's commands, `korvane tb generate` and `korvane tb compress`,
+// declared on the `tb` group of the command line (cli/command_line.h).
 #pragma once
 
-int CmdTbGenerate(int argc, char** argv);
-int CmdTbCompress(int argc, char** argv);
+namespace CLI {
+class App;
+}
+
+void AddTbGenerateCommand(CLI::App& tb);
+void AddTbCompressCommand(CLI::App& tb);

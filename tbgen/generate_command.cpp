@@ -5,18 +5,19 @@
 // and whole, else generated on the way and written too.
 #include "tbgen/commands.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "egtb/catalogue.h"
 #include "egtb/index_tables.h"
 #include "egtb/indexing.h"
@@ -26,16 +27,29 @@
 
 namespace {
 
-int Usage() {
-  std::fputs("usage: korvane tb generate <name>... | --men 3 | --men 4 [--out DIR] [--compress]"
-             " [--threads N]\n",
-             stderr);
-  return 2;
-}
+constexpr int SmallestMen = 3;
+constexpr int LargestMen = 4;
+constexpr int MaxThreads = 1024;
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
+struct GenerateOptions {
+  std::vector<std::string> names;
+  std::vector<int> men; // every table of so many men
+  std::string out;      // empty: the current directory
+  bool compress = false;
+  int threads = 1;
+};
+
+// "" when a file can be made in `dir`, else the reason it cannot.
+std::string CannotWriteIn(const std::string& dir) {
+  const std::filesystem::path probe =
+      std::filesystem::path(dir.empty() ? "." : dir) / ".korvane-write-test";
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(probe, ignored);
+  std::FILE* file = std::fopen(probe.string().c_str(), "ab");
+  if (file == nullptr) return std::strerror(errno);
+  std::fclose(file);
+  if (!existed) std::filesystem::remove(probe, ignored);
+  return "";
 }
 
 std::mutex ProgressLock;
@@ -66,45 +80,25 @@ void PrintSummary(const TbGenTable& t, bool terminal) {
               static_cast<unsigned long long>(t.losses), t.longestMate, t.seconds);
 }
 
-} // namespace
-
-int CmdTbGenerate(int argc, char** argv) {
-  std::vector<std::string> names;
-  std::string out;
-  bool compress = false;
-  unsigned hardware = std::thread::hardware_concurrency();
-  int threads = hardware ? static_cast<int>(hardware) : 1;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--out" && i + 1 < argc) {
-      out = argv[++i];
-    } else if (arg == "--compress") {
-      compress = true;
-    } else if (arg == "--threads" && i + 1 < argc) {
-      threads = std::atoi(argv[++i]);
-      if (threads < 1) return Usage();
-    } else if (arg == "--men" && i + 1 < argc) {
-      int men = std::atoi(argv[++i]);
-      if (men != 3 && men != 4) return Usage();
-      for (int t = 1; t <= TbTableCount; t++) {
-        if (TbTableMen(t) == men) names.push_back(TbCatalogue[t].name);
-      }
-    } else if (!arg.empty() && arg[0] != '-') {
-      if (!TbGenValidName(arg) || TbGenTableNumber(arg) == 0) {
-        std::fprintf(stderr, "korvane tb generate: no table \"%s\" in the catalogue\n",
-                     arg.c_str());
-        return 2;
-      }
-      names.push_back(arg);
-    } else {
-      return Usage();
-    }
-  }
-  if (names.empty()) return Usage();
-  if (!out.empty() && !Exists(out)) {
-    std::fprintf(stderr, "korvane tb generate: no directory %s\n", out.c_str());
+int RunTbGenerate(const GenerateOptions& o) {
+  std::vector<std::string> names = o.names;
+  for (int men : o.men)
+    for (int t = 1; t <= TbTableCount; t++)
+      if (TbTableMen(t) == men) names.push_back(TbCatalogue[t].name);
+  if (names.empty()) {
+    std::fputs("korvane tb generate: name a table or give --men (korvane tb generate --help)\n",
+               stderr);
     return 2;
   }
+  // Found out before the tables are computed, not after.
+  if (const std::string reason = CannotWriteIn(o.out); !reason.empty()) {
+    std::fprintf(stderr, "korvane tb generate: cannot write in \"%s\": %s\n",
+                 o.out.empty() ? "." : o.out.c_str(), reason.c_str());
+    return 2;
+  }
+  const std::string& out = o.out;
+  const bool compress = o.compress;
+  const int threads = o.threads;
 
   bool terminal = isatty(STDOUT_FILENO);
   TbGenContext ctx;
@@ -169,4 +163,40 @@ int CmdTbGenerate(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+// A table of the catalogue in its catalogue name.
+CLI::Validator TableName() {
+  return CLI::Validator(
+      [](std::string& name) -> std::string {
+        if (TbGenValidName(name) && TbGenTableNumber(name) != 0) return "";
+        return "\"" + name + "\" is not a table of the catalogue (such as kqkr)";
+      },
+      "");
+}
+
+} // namespace
+
+void AddTbGenerateCommand(CLI::App& tb) {
+  auto o = std::make_shared<GenerateOptions>();
+  const unsigned hardware = std::thread::hardware_concurrency();
+  o->threads = hardware ? static_cast<int>(hardware) : 1;
+  Command& command = AddCommand(
+      tb, "generate", "<name>... | --men 3 | --men 4 [--out DIR] [--compress] [--threads N]",
+      "compute tables by retrograde analysis", [o] { return RunTbGenerate(*o); });
+  command.add_option("name", o->names, "a table of the catalogue, such as kqkr")
+      ->check(TableName());
+  command.add_option("--men", o->men, "every table of that many men (3 or 4)")
+      ->type_name("N")
+      ->allow_extra_args(false)
+      ->check(WholeNumber(SmallestMen, LargestMen));
+  command.add_option("--out", o->out, "the directory of the files (default: the current one)")
+      ->type_name("DIR");
+  command.add_flag("--compress", o->compress, "also write each half's .emd form");
+  command
+      .add_option("--threads", o->threads,
+                  "threads to use (default: the number of processors, " +
+                      std::to_string(o->threads) + " here)")
+      ->type_name("N")
+      ->check(WholeNumber(1, MaxThreads));
 }

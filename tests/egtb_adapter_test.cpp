@@ -293,6 +293,15 @@ TEST(ProbeCommand, ResultFromTheSideToMove) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(RunCommand(probe + '"' + c.fen + "\" --path " + c.tables.path()), c.output);
+  // Where --path finds no table at all, a warning on standard error says so.
+  const std::string bare = probe + "\"8/8/8/8/8/8/8/4K2k w - - 0 1\" --path ";
+  EXPECT_EQ(RunCommand(bare + dir.path() + " 2>&1 >/dev/null"), "");
+  ASSERT_TRUE(std::filesystem::create_directory(dir / "empty"));
+  for (const std::string& place : {dir / "empty", std::string("/nonexistent/tables")}) {
+    EXPECT_EQ(RunCommand(bare + place + " 2>/dev/null"), "no result\nnone\n");
+    EXPECT_EQ(RunCommand(bare + place + " 2>&1 >/dev/null"),
+              "korvane tb probe: warning: no table found in \"" + place + "\"\n");
+  }
 }
 
 } // namespace

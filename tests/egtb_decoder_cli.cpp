@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "egtb_decoder_support.h"
@@ -23,13 +24,19 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 }
 
 TEST(EgtbDecoderCli, CompressWritesDecodableFiles) {
+  // Only table halves of the catalogue's names and sizes are compressed.
   const std::string base = testing::TempDir() + "/cli_" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(base.c_str(), 0755), 0) << base;
+  const struct {
+    const char* file;
+    size_t size;
+  } halves[] = {{"/knk.nbw", 26282}, {"/kbk.nbb", 28644}};
   std::vector<std::string> inputs;
   std::vector<std::vector<uint8_t>> contents;
   for (int k = 0; k < 2; ++k) {
-    std::vector<uint8_t> data(20000 + 9000 * k);
+    std::vector<uint8_t> data(halves[k].size);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t((i / (7 + k)) % 5);
-    inputs.push_back(base + "_" + std::to_string(k) + ".nbw");
+    inputs.push_back(base + halves[k].file);
     FILE* f = std::fopen(inputs.back().c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(data.data(), 1, data.size(), f);
@@ -49,10 +56,11 @@ TEST(EgtbDecoderCli, CompressWritesDecodableFiles) {
   }
 
   const CommandResult missing =
-      RunCommand(Korvane + " tb compress " + ShellQuote(base + "_missing.nbw") + " 2>&1");
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.output.find("cannot open"), std::string::npos) << missing.output;
+      RunCommand(Korvane + " tb compress " + ShellQuote(base + "/krk.nbw") + " 2>&1");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.output.find("cannot be read"), std::string::npos) << missing.output;
   EXPECT_EQ(RunCommand(Korvane + " tb compress 2>&1").status, 2);
+  rmdir(base.c_str());
 }
 
 } // namespace

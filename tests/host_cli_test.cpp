@@ -132,7 +132,7 @@ TEST(HostCli, ImpossibleEnPassantSquareIsIgnoredWithANote) {
   CommandResult plain = RunCommand(Korvane + " perft '4k3/3p4/8/3pP3/8/8/8/4K3 w - -' 3");
   ASSERT_EQ(noted.status, 0);
   EXPECT_EQ(noted.output,
-            "perft: note: en-passant square d6 ignored: no pawn can have just passed it\n" +
+            "korvane perft: note: en-passant square d6 ignored: no pawn can have just passed it\n" +
                 plain.output);
 }
 

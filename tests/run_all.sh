@@ -6,17 +6,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev binutils
-          stockfish polyglot toga2 fairymax gaviotatb libgaviotatb-dev)
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libcli11-dev binutils
+          dpkg-dev stockfish polyglot toga2 fairymax gaviotatb libgaviotatb-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+apt_get() {
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=300 "$@"
+}
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq "${missing[@]}"
 fi
 
 for preset in release asan tsan; do
@@ -28,3 +31,4 @@ done
 # Twenty games of korvane uci against Stockfish at 2 s + 0.05 s through the
 # match runner; the PGN stays at build/release/korvane_vs_stockfish.pgn.
 ctest --preset slow -R '^KorvaneMatch\.'
+

@@ -2,7 +2,9 @@
 // through its exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,8 +26,10 @@ TEST(SearchCli, ThinkPrintsEachVariationAndTheBestMove) {
       // Black to move after Nf6+ is mated in one more move.
       {"'r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1' d5f6 --depth 6",
        R"(score mate -1 .* pv gxf6 Bxf7#$)", "^bestmove g7f6$"},
-      // Checkmated already: no move.
-      {"'7k/6Q1/6K1/8/8/8/8/8 b - - 0 1' --depth 5", R"(score mate 0 .* pv$)", "^bestmove 0000$"},
+      // No move at all: named for what it is, not "mate 0".
+      {"'7k/6Q1/6K1/8/8/8/8/8 b - - 0 1' --depth 5", R"(score checkmate .* pv$)",
+       "^bestmove 0000$"},
+      {"'7k/5Q2/6K1/8/8/8/8/8 b - -' --depth 5", R"(score stalemate .* pv$)", "^bestmove 0000$"},
       {"startpos e2e4 e7e5 --clock 1 --inc 0", R"(^depth +[0-9]+ )",
        R"(^bestmove [a-h][1-8][a-h][1-8]$)"},
       {"startpos --time 0.5", R"(^depth +[0-9]+ )", R"(^bestmove [a-h][1-8][a-h][1-8]$)"},
@@ -42,6 +46,26 @@ TEST(SearchCli, ThinkPrintsEachVariationAndTheBestMove) {
       EXPECT_TRUE(ContainsPattern(lines[i], R"(^depth +[0-9]+  score .* time .* nodes .* nps )"))
           << lines[i];
   }
+}
+
+// On a terminal the status line is redrawn with the elapsed time while one
+// root move takes long, not only when the root move changes: no two times
+// shown lie far apart. `script` gives the search a terminal.
+TEST(SearchCli, ThinkRedrawsItsStatusLineOnATerminal) {
+  const CommandResult result = RunCommand(
+      "script -qec " + ShellQuote(Korvane + " think startpos --time 3") + " /dev/null </dev/null");
+  ASSERT_EQ(result.status, 0) << result.output;
+  std::vector<double> times;
+  for (size_t at = 0; (at = result.output.find("time ", at)) != std::string::npos;) {
+    at += 5;
+    times.push_back(std::strtod(result.output.c_str() + at, nullptr));
+  }
+  ASSERT_GE(times.size(), 2u) << result.output;
+  EXPECT_GE(times.back(), 2.5) << result.output;
+  double longestGap = 0;
+  for (size_t i = 1; i < times.size(); ++i)
+    longestGap = std::max(longestGap, times[i] - times[i - 1]);
+  EXPECT_LT(longestGap, 0.75) << result.output;
 }
 
 TEST(SearchCli, ThinkRefusesBadArguments) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "cli/command_line.h"
 #include "cli/engine_loader.h"
 #include "cli/game_record.h"
 #include "cli/host_callback.h"
@@ -542,25 +544,17 @@ bool DivertStandardOutput(int& readEnd) {
   return true;
 }
 
-} // namespace
+// What the command line sets before the GUI speaks.
+struct UciOptions {
+  int hashMb = DefaultHashMb;
+};
 
-int CmdUci(int argc, char** argv) {
+int RunUci(const UciOptions& options) {
   UciState s;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    int64_t mb = 0;
-    if (arg == "--hash" && i + 1 < argc && ParseWholeNumber(argv[i + 1], mb) && mb >= 1 &&
-        mb <= MaxHashMb) {
-      s.hashMb = static_cast<int>(mb);
-      ++i;
-    } else {
-      std::fprintf(stderr, "usage: korvane uci [--hash MB]  (MB from 1 to %d)\n", MaxHashMb);
-      return 2;
-    }
-  }
+  s.hashMb = options.hashMb;
   std::string error = LoadEngine(s.engine);
   if (!error.empty()) {
-    std::fprintf(stderr, "uci: %s\n", error.c_str());
+    std::fprintf(stderr, "korvane uci: %s\n", error.c_str());
     return 1;
   }
   InitHashKeys();
@@ -598,4 +592,19 @@ int CmdUci(int argc, char** argv) {
     std::filesystem::remove_all(s.iniDir, ignored);
   }
   return 0;
+}
+
+} // namespace
+
+void AddUciCommand(CLI::App& app) {
+  auto o = std::make_shared<UciOptions>();
+  Command& command = AddCommand(app, "uci", "[--hash MB]",
+                                "speak UCI on standard input and output, for a chess GUI",
+                                [o] { return RunUci(*o); });
+  command
+      .add_option("--hash", o->hashMb,
+                  "the Hash option's value at the start (" + std::to_string(DefaultHashMb) +
+                      " by default)")
+      ->type_name("MB")
+      ->check(WholeNumber(1, MaxHashMb, "megabytes"));
 }

@@ -1,5 +1,9 @@
-// `korvane uci`: the UCI front end on standard input and output. Gets the
-// arguments after the command's name and returns the exit status.
+// `korvane uci`: the UCI front end on standard input and output, declared on
+// the command line given (cli/command_line.h).
 #pragma once
 
-int CmdUci(int argc, char** argv);
+namespace CLI {
+class App;
+}
+
+void AddUciCommand(CLI::App& app);

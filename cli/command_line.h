@@ -1,0 +1,48 @@
+// The command line of `korvane`, parsed by CLI11. Each subsystem declares its
+// own commands next to their code: the arguments with their help text and the
+// function that runs once they parse; the dispatcher only assembles them.
+// Every error is one line on standard error with exit status 2.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A command (or a group of commands such as `tb`) of the command line.
+struct Command : CLI::App {
+  Command(const std::string& name, const std::string& arguments, const std::string& help);
+
+  std::string arguments;    // the usage line after the command's name
+  std::function<int()> run; // its exit status; empty for a group
+};
+
+// Declares `name` under `parent`: "usage: korvane ... <name> <arguments>" on
+// top of its help, `help` in the parent's list.
+Command& AddCommand(CLI::App& parent, const std::string& name, const std::string& arguments,
+                    const std::string& help, std::function<int()> run);
+
+// A group of commands, such as `tb`: one of them must follow its name.
+Command& AddCommandGroup(CLI::App& parent, const std::string& name, const std::string& help);
+
+// `help [command...]`: the help of the whole command line or of one command.
+void AddHelpCommand(Command& root);
+
+// Parses the arguments and runs the command they name; returns the exit status.
+int RunCommandLine(Command& root, int argc, char** argv);
+
+// Checks for arguments, to pass to CLI::Option::check. The message of a
+// failed check either begins with "takes" and is read after the option's
+// name, or begins with the argument in quotes and is read alone.
+
+// A whole number from low to high; `what` names it in the message.
+CLI::Validator WholeNumber(long long low, long long high,
+                           const std::string& what = "a whole number");
+// A number of seconds above 0 and at most `high`, fractions allowed.
+CLI::Validator PositiveSeconds(double high);
+
+// The position argument of the commands that take one: a FEN or "startpos".
+CLI::Option* AddPositionArgument(CLI::App& command, std::string& fen);
+// The moves in UCI notation played from that position.
+CLI::Option* AddMovesArgument(CLI::App& command, std::vector<std::string>& moves);
