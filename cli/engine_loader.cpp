@@ -7,6 +7,10 @@
 
 namespace {
 
+// The module's directory under an install prefix, seen from the executable's
+// (PREFIX/bin): the install rules of CMakeLists.txt put it there.
+constexpr const char* InstalledEngineDir = "../lib/korvane";
+
 template <typename Function>
 bool Resolve(void* handle, const char* name, Function& function, std::string& error) {
   dlerror();
@@ -28,7 +32,12 @@ std::string EngineModulePath() {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return EngineModuleName;
-  return (self.parent_path() / EngineModuleName).string();
+  const std::filesystem::path beside = self.parent_path() / EngineModuleName;
+  const std::filesystem::path installed =
+      self.parent_path() / InstalledEngineDir / EngineModuleName;
+  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error))
+    return installed.lexically_normal().string();
+  return beside.string();
 }
 
 std::string LoadEngine(EngineApi& api, const std::string& path) {

@@ -1,6 +1,6 @@
 // Loads "korvane 3-14.eng" the way a chess host does: dlopen, then the twelve
 // exports by name. The module is looked for at $KORVANE_ENGINE, else beside
-// the running executable.
+// the running executable, else where an install puts it.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,8 @@ struct EngineApi {
 };
 
 // The path the loader uses: $KORVANE_ENGINE if set and not empty, else the
-// module's name in the directory of /proc/self/exe.
+// module's name in the directory of /proc/self/exe, else in InstalledEngineDir
+// from there when it is only there.
 std::string EngineModulePath();
 
 // Fills `api` and returns "" on success, else a one-line message naming the

@@ -32,3 +32,14 @@ done
 # match runner; the PGN stays at build/release/korvane_vs_stockfish.pgn.
 ctest --preset slow -R '^KorvaneMatch\.'
 
+# The Debian package, installed as a user would, plays two games against
+# Stockfish with nothing but /usr/bin/korvane; then it is removed again.
+rm -f build/release/korvane_*.deb
+(cd build/release && cpack -G DEB)
+apt_get install -y -qq --reinstall ./build/release/korvane_*.deb
+played=0
+(cd /tmp && env -i /usr/bin/korvane match --engine1 "/usr/bin/korvane uci" \
+  --engine2 /usr/games/stockfish --option2 UCI_LimitStrength=true --option2 UCI_Elo=1500 \
+  --games 2 --tc 2+0.05) || played=$?
+apt_get remove -y -qq korvane
+exit "$played"
