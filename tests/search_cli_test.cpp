@@ -48,10 +48,10 @@ TEST(SearchCli, ThinkPrintsEachVariationAndTheBestMove) {
   }
 }
 
-// On a terminal the status line is redrawn with the elapsed time while one
-// root move takes long, not only when the root move changes: no two times
-// shown lie far apart. `script` gives the search a terminal.
-TEST(SearchCli, ThinkRedrawsItsStatusLineOnATerminal) {
+// On a terminal the status line is redrawn, from a thread of its own, with the
+// elapsed time while one root move takes long, not only when the root move
+// changes: no two times shown lie far apart. `script` gives it a terminal.
+TEST(SearchCliThreads, ThinkRedrawsItsStatusLineOnATerminal) {
   const CommandResult result = RunCommand(
       "script -qec " + ShellQuote(Korvane + " think startpos --time 3") + " /dev/null </dev/null");
   ASSERT_EQ(result.status, 0) << result.output;
