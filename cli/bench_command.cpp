@@ -79,7 +79,8 @@ void AddBenchCommand(CLI::App& app) {
                                 [depth] { return RunBench(*depth); });
   command
       .add_option("depth", *depth,
-                  "the depth of each search (" + std::to_string(BenchDefaultDepth) +
-                      " by default, which gives " + std::to_string(BenchSignatureNodes) + " nodes)")
+                  "the depth of each search, 1 to " + std::to_string(MaxFixedDepth) + " (" +
+                      std::to_string(BenchDefaultDepth) + " by default, which gives " +
+                      std::to_string(BenchSignatureNodes) + " nodes)")
       ->check(WholeNumber(1, MaxFixedDepth));
 }

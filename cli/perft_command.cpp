@@ -89,7 +89,10 @@ void AddCountCommand(CLI::App& app, const char* name, const char* help,
   Command& command = AddCommand(app, name, "\"<FEN>|startpos\" <depth> [moves]", help,
                                 [o, run] { return run(*o); });
   AddPositionArgument(command, o->fen);
-  command.add_option("depth", o->depth, "the length of the move sequences in plies")
+  command
+      .add_option("depth", o->depth,
+                  "the length of the move sequences in plies, 0 to " +
+                      std::to_string(MaxPerftDepth))
       ->required()
       ->check(WholeNumber(0, MaxPerftDepth));
   AddMovesArgument(command, o->moves);

@@ -334,14 +334,18 @@ void AddThinkCommand(CLI::App& app) {
           ->type_name("N")
           ->check(WholeNumber(0, MaxMovesToGo)),
   };
-  CLI::Option* depth = command.add_option("--depth", o->clock.fixedDepth, "stop after iteration N")
-                           ->type_name("N")
-                           ->check(WholeNumber(1, MaxFixedDepth));
+  CLI::Option* depth =
+      command
+          .add_option("--depth", o->clock.fixedDepth,
+                      "stop after iteration N, 1 to " + std::to_string(MaxFixedDepth))
+          ->type_name("N")
+          ->check(WholeNumber(1, MaxFixedDepth));
   CLI::Option* infinite = command.add_flag("--infinite", o->infinite,
                                            "analyse until Enter, the end of input or Ctrl-C");
   command
       .add_option("--hash", o->hashMb,
-                  "memory for the hash tables (" + std::to_string(DefaultHashMb) + " by default)")
+                  "memory for the hash tables, 1 to " + std::to_string(MaxHashMb) + " (" +
+                      std::to_string(DefaultHashMb) + " by default)")
       ->type_name("MB")
       ->check(WholeNumber(1, MaxHashMb, "megabytes"));
   for (CLI::Option* option : clock) option->excludes(time)->excludes(depth)->excludes(infinite);

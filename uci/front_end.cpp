@@ -603,8 +603,8 @@ void AddUciCommand(CLI::App& app) {
                                 [o] { return RunUci(*o); });
   command
       .add_option("--hash", o->hashMb,
-                  "the Hash option's value at the start (" + std::to_string(DefaultHashMb) +
-                      " by default)")
+                  "the Hash option's value at the start, 1 to " + std::to_string(MaxHashMb) + " (" +
+                      std::to_string(DefaultHashMb) + " by default)")
       ->type_name("MB")
       ->check(WholeNumber(1, MaxHashMb, "megabytes"));
 }
