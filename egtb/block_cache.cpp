@@ -11,6 +11,7 @@
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
 #include "egtb/registration.h"
+#include "platform/files.h"
 
 // Links are slot numbers rather than pointers so that an entry stays within
 // its share of TbCacheSlotBytes on every platform; the data area of slot i is
@@ -99,7 +100,7 @@ int FillBlock(TbDescriptor& d, int s, uint32_t slot) {
   const uint32_t first = Blocks[slot].first;
   uint8_t* data = DataOf(slot);
   if (d.blockIndex[s] == nullptr) {
-    if (std::fseek(file, long(first), SEEK_SET) != 0) return TbErrBlockSeek;
+    if (SeekFile(file, first, SEEK_SET) != 0) return TbErrBlockSeek;
     // A short read without error is the end of the file: the last block is shorter.
     const size_t got = std::fread(data, 1, TbBlockSize, file);
     return got == size_t(TbBlockSize) || !std::ferror(file) ? 0 : TbErrBlockRead;

@@ -8,6 +8,7 @@
 
 #include "egtb/decoder.h"
 #include "egtb/decoder_state.h"
+#include "platform/files.h"
 
 TbDecodeState* TbDecoder = nullptr;
 
@@ -101,7 +102,7 @@ int TbLoadBlock(TbDecodeState* state, const TbBlockIndex* index, FILE* file, uin
       block == index->blockCount - 1 ? index->lastBlockSize : index->blockSize;
   const uint32_t compressed = index->offsets[block + 1] - index->offsets[block];
   if (uncompressed > state->capacity || compressed > state->capacity) return TbErrBlockTooLarge;
-  if (std::fseek(file, long(index->offsets[block]), SEEK_SET) != 0) return TbErrBlockSeek;
+  if (SeekFile(file, index->offsets[block], SEEK_SET) != 0) return TbErrBlockSeek;
   if (std::fread(state->input, 1, compressed, file) != compressed) return TbErrBlockRead;
   std::memset(state->input + compressed, 0, kInputPadding);
   state->loaded = index;

@@ -4,16 +4,17 @@
 
 #include "egtb/decoder.h"
 #include "egtb/decoder_state.h"
+#include "platform/files.h"
 
 namespace {
 
 // The file's length when it can be learnt without disturbing the reading
 // position, else -1.
-long FileLength(FILE* file) {
-  const long here = std::ftell(file);
-  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
-  const long end = std::ftell(file);
-  if (std::fseek(file, here, SEEK_SET) != 0) return -1;
+int64_t FileLength(FILE* file) {
+  const int64_t here = TellFile(file);
+  if (here < 0 || SeekFile(file, 0, SEEK_END) != 0) return -1;
+  const int64_t end = TellFile(file);
+  if (SeekFile(file, here, SEEK_SET) != 0) return -1;
   return end;
 }
 
@@ -134,7 +135,7 @@ int TbReadHeader(FILE* file, TbBlockIndex** index) {
   if (std::memcmp(fixed + 76, TbFormatTag, sizeof TbFormatTag) != 0) return TbErrFormatTag;
   // A section longer than the file cannot be read whole: refuse it before
   // allocating for a size that a damaged file may make huge.
-  const long length = FileLength(file);
+  const int64_t length = FileLength(file);
   if (length >= 0 && uint64_t(length) < sectionSize) return TbErrHeaderTruncated;
   return ReadSection(file, fixed, sectionSize, index);
 }

@@ -11,11 +11,11 @@
 #include "egtb/indexing.h"
 #include "egtb/material_tree.h"
 #include "egtb/tb_memory.h"
+#include "platform/files.h"
 
 namespace {
 
 constexpr size_t MaxDirectory = 1023;
-constexpr const char* Separator = "/";
 
 void Report(const char* format, const char* name, int value = 0) {
   std::printf(format, name, value);
@@ -24,8 +24,8 @@ void Report(const char* format, const char* name, int value = 0) {
 
 // The length of an open file, -1 when it cannot be learnt.
 int64_t FileLength(FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  return std::ftell(file);
+  if (SeekFile(file, 0, SEEK_END) != 0) return -1;
+  return TellFile(file);
 }
 
 // Checks a compressed half and learns how its block checksums are made; on
@@ -128,17 +128,17 @@ bool TbRegisterFile(const char* directory, int t, int s) {
   size_t length = std::strlen(directory);
   if (length > MaxDirectory) return false;
   char name[MaxDirectory + 32];
-  std::snprintf(name, sizeof name, "%s%s%s%s", directory, length ? Separator : "", d.name,
+  std::snprintf(name, sizeof name, "%s%s%s%s", directory, length ? DirectorySeparator : "", d.name,
                 s == 0 ? ".nbw" : ".nbb");
 
   TbBlockIndex* index = nullptr;
   bool good;
   if (FILE* file = std::fopen(name, "rb")) {
-    if (std::fseek(file, 0, SEEK_END) != 0) {
+    if (SeekFile(file, 0, SEEK_END) != 0) {
       Report("*** Seek in %s failed\n", name);
       good = false;
     } else {
-      long size = std::ftell(file);
+      const int64_t size = TellFile(file);
       good = size >= 0 && uint64_t(size) == d.expectedSize[s];
       if (!good) Report("*** %s corrupted\n", name);
     }

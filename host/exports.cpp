@@ -32,7 +32,7 @@ int Eng1(uint8_t* pvRecord, uint8_t* moveRecord, uint8_t* depthRecord, uint8_t* 
   InitGeometry();
   Session = {pvRecord, moveRecord, depthRecord, nodeRecord, settingsRecord};
   WriteI32(settingsRecord, SettingsAllowanceOffset, allowanceKb & ~1023);
-  int notice = ShowNotice();
+  NoticeHandle notice = ShowNotice();
   TbConfigure();
   CloseNotice(notice);
   return 0;
@@ -80,7 +80,7 @@ int Eng9(const uint8_t* gameRecord) {
   ReportSearchStart();
   SearchingFlag.store(1, std::memory_order_relaxed);
   StopFlag.store(0, std::memory_order_relaxed);
-  SearchStartTicks = GetTickCount();
+  SearchStartTicks = MillisecondTicks();
   const int move = Think(RootPosition, TimeBudget, GameLength);
   SearchingFlag.store(0, std::memory_order_relaxed);
   return move;

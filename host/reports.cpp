@@ -123,7 +123,7 @@ void ReportPv(const Move* pv, int score, int nodes) {
   const HostScore hostScore = ToHostScore(score);
   WriteI16(record, PvScoreValueOffset, hostScore.value);
   WriteI16(record, PvScoreKindOffset, hostScore.kind);
-  const uint32_t elapsed = (GetTickCount() + 500u - SearchStartTicks) / 1000u;
+  const uint32_t elapsed = (MillisecondTicks() + 500u - SearchStartTicks) / 1000u;
   WriteU32(record, PvElapsedOffset, elapsed);
   WriteU32(record, PvTagOffset, PvRecordTag);
   Send(MsgPv, record);

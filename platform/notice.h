@@ -1,9 +1,11 @@
-// The short notice a host shows while the engine initialises (the tablebases
-// may take a moment to register). This platform has no window of the engine's
-// own, so the notice is never created; initialisation does not depend on it.
+// The short notice shown while the engine initialises (the tablebases may
+// take a moment to register). Initialisation does not depend on it: where no
+// notice can be shown, it goes on without one.
 #pragma once
 
-// Returns a nonzero handle when a notice was shown, else 0.
-int ShowNotice();
-// Closes a notice returned by ShowNotice; 0 is ignored.
-void CloseNotice(int handle);
+using NoticeHandle = void*;
+
+// The notice now on the screen, or nullptr when none could be shown.
+NoticeHandle ShowNotice();
+// Takes down a notice of ShowNotice; nullptr is ignored.
+void CloseNotice(NoticeHandle notice);

@@ -1,7 +1,7 @@
 // Reading settings from an INI file ("[Section]" lines, then "Key=Value"
-// lines), the way the host's configuration file is read. Section and key
-// names match without regard to case; values lose surrounding blanks and one
-// pair of matching quotes; lines starting with ";" are comments.
+// lines), the way the host's configuration file is read: section and key
+// names match without regard to case, and values lose surrounding blanks and
+// one pair of matching quotes.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,8 @@
 // file, section or key is missing, into `buffer` (at most size - 1
 // characters, NUL-terminated) and returns the number of characters copied.
 // A file named without a directory is looked for in the directory named by
-// the environment variable KORVANE_INI_DIR, or in the current directory when
-// that is not set.
+// the environment variable KORVANE_INI_DIR when that is set, else in the
+// system's own place for it: the Windows directory on Windows (where the host
+// keeps its file), the current directory elsewhere.
 size_t ReadProfileString(const char* section, const char* key, const char* fallback, char* buffer,
                          size_t size, const char* file);

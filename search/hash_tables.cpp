@@ -3,12 +3,10 @@
 #include "search/hash_tables.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <sys/mman.h>
 
 #include "board/hash_keys.h"
 #include "eval/pawn_table.h"
+#include "platform/table_memory.h"
 #include "search/transposition.h"
 
 TtEntry* TranspositionTable = nullptr;
@@ -21,8 +19,6 @@ constexpr uint32_t EntryBytes = 20;
 // The largest allowance whose byte count fits in 32 bits.
 constexpr int MaxMegabytes = 4294;
 
-constexpr size_t HugePage = 2u << 20;
-
 uint32_t PawnEntriesWanted = 2;
 uint32_t TtEntriesWanted = 2;
 
@@ -34,16 +30,8 @@ uint32_t EntriesFor(uint32_t room) {
   return entries;
 }
 
-// Zero-filled, and on 2 MB pages where the system grants them: the table is
-// read at random, and on small pages most probes would also miss the TLB.
 TtEntry* AllocTable(uint32_t entries) {
-  const size_t bytes =
-      (static_cast<size_t>(entries) * sizeof(TtEntry) + HugePage - 1) / HugePage * HugePage;
-  void* memory = std::aligned_alloc(HugePage, bytes);
-  if (memory == nullptr) return nullptr;
-  madvise(memory, bytes, MADV_HUGEPAGE);
-  std::memset(memory, 0, bytes);
-  return static_cast<TtEntry*>(memory);
+  return static_cast<TtEntry*>(AllocTableMemory(static_cast<size_t>(entries) * sizeof(TtEntry)));
 }
 
 } // namespace
@@ -62,7 +50,7 @@ void AllocHashTables() {
   for (;;) {
     TranspositionTable = AllocTable(TtEntriesWanted);
     if (TranspositionTable != nullptr && AllocPawnTable(PawnEntriesWanted)) break;
-    std::free(TranspositionTable);
+    FreeTableMemory(TranspositionTable);
     TranspositionTable = nullptr;
     if (TtEntriesWanted <= 2 && PawnEntriesWanted <= 2) return;
     TtEntriesWanted = std::max(TtEntriesWanted / 2, 2u);
@@ -78,7 +66,7 @@ void SizeHashTables(int megabytes) {
 }
 
 void FreeHashTables() {
-  std::free(TranspositionTable);
+  FreeTableMemory(TranspositionTable);
   TranspositionTable = nullptr;
   TtEntryCount = 0;
   FreePawnTable();

@@ -20,7 +20,7 @@ constexpr double ShortClock = 500.0; // five seconds
 constexpr int RootFailLowMargin = 30;
 
 inline int NowCentiseconds() {
-  return static_cast<int>(GetTickCount() / 10);
+  return static_cast<int>(MillisecondTicks() / 10);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 int Now() {
-  return static_cast<int>(GetTickCount() / 10);
+  return static_cast<int>(MillisecondTicks() / 10);
 }
 
 TEST(TimeControl, LimitsFromBudgetAndClock) {

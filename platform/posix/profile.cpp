@@ -1,3 +1,5 @@
+// A reader of its own: lines starting with ";" are comments, and a UTF-8
+// byte-order mark is skipped.
 #include "platform/profile.h"
 
 #include <cstdlib>

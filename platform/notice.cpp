@@ -1,7 +1,0 @@
-#include "platform/notice.h"
-
-int ShowNotice() {
-  return 0;
-}
-
-void CloseNotice(int) {}

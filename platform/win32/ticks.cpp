@@ -1,0 +1,7 @@
+#include "platform/ticks.h"
+
+#include <windows.h>
+
+uint32_t MillisecondTicks() {
+  return GetTickCount();
+}
