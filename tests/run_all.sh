@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Builds Korvane and runs every test on a fresh machine: installs the Debian
 # packages the tests use, then runs the suite in the release build, under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded tests under
-# ThreadSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
+# ThreadSanitizer, and the Windows builds' tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The Windows builds: mingw-w64 with POSIX threads, Googletest's sources for
+# the Windows test host, and Wine (its 32-bit half from the i386 architecture)
+# with a virtual display.
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libcli11-dev binutils
-          dpkg-dev stockfish polyglot toga2 fairymax gaviotatb libgaviotatb-dev)
+          dpkg-dev stockfish polyglot toga2 fairymax gaviotatb libgaviotatb-dev
+          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
+          wine wine64 wine32:i386 xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -18,6 +23,7 @@ apt_get() {
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=300 "$@"
 }
 if [ ${#missing[@]} -gt 0 ]; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo_cmd dpkg --add-architecture i386
   apt_get update -qq
   apt_get install -y -qq "${missing[@]}"
 fi
@@ -26,6 +32,26 @@ for preset in release asan tsan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
+done
+
+# The Windows builds under Wine, in a prefix of this run's own with one
+# wineserver for every test. The bench positions are checked against the node
+# total of the Linux build at a depth that keeps the run short. Only the
+# notice's test gets a virtual display: without a window manager Wine waits
+# two seconds for every window it takes down, and each Eng1 shows the notice.
+WINEPREFIX=$(mktemp -d)
+export WINEPREFIX WINEDEBUG=-all
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+wineserver -p
+wineboot -i >/dev/null 2>&1
+bench_depth=6
+KORVANE_LINUX_BENCH="$bench_depth $(build/release/korvane bench $bench_depth | tail -1 | cut -d' ' -f1)"
+export KORVANE_LINUX_BENCH
+for preset in win32 win64; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  env -u DISPLAY ctest --preset "$preset" -E '\.Notice'
+  xvfb-run -a ctest --preset "$preset" -R '\.Notice'
 done
 
 # Twenty games of korvane uci against Stockfish at 2 s + 0.05 s through the

@@ -1,0 +1,104 @@
+#include "win/engine_host.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "board/geometry.h"
+#include "board/hash_keys.h"
+#include "host/byte_order.h"
+#include "host/records.h"
+#include "host/reports.h"
+
+namespace {
+
+constexpr size_t PvScoreValueOffset = 10088;
+constexpr size_t PvScoreKindOffset = 10090;
+constexpr size_t NodeCountOffset = 20;
+
+template <typename Function> void Resolve(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  EXPECT_NE(function, nullptr) << name;
+}
+
+} // namespace
+
+std::string ProgramDirectory() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string directory(path, length);
+  return directory.substr(0, directory.find_last_of('\\') + 1);
+}
+
+// Wine reuses process ids soon: a name is taken only when its directory is new.
+TempDirectory::TempDirectory() {
+  static std::atomic<int> serial{0};
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  const std::string stem = "korvane_win_" + std::to_string(GetCurrentProcessId()) + "_";
+  std::filesystem::path path;
+  do path = base / (stem + std::to_string(++serial));
+  while (!std::filesystem::create_directory(path));
+  path_ = path.string();
+}
+
+TempDirectory::~TempDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void EngineHost::SetUp() {
+  ResetFunc3Recorder();
+  SetEnvironmentVariableA("KORVANE_INI_DIR", noConfiguration.path().c_str());
+  const std::string path = ProgramDirectory() + EngineModuleName;
+  module = LoadLibraryA(path.c_str());
+  ASSERT_NE(module, nullptr) << path << ": error " << GetLastError();
+  Resolve(module, "Eng1", api.eng1);
+  Resolve(module, "Eng2", api.eng2);
+  Resolve(module, "Eng3", api.eng3);
+  Resolve(module, "Eng4", api.eng4);
+  Resolve(module, "Eng5", api.eng5);
+  Resolve(module, "Eng6", api.eng6);
+  Resolve(module, "Eng7", api.eng7);
+  Resolve(module, "Eng8", api.eng8);
+  Resolve(module, "Eng9", api.eng9);
+  Resolve(module, "Eng10", api.eng10);
+  Resolve(module, "Eng11", api.eng11);
+  Resolve(module, "Eng12", api.eng12);
+}
+
+void EngineHost::TearDown() {
+  if (module == nullptr) return;
+  if (api.eng2) api.eng2();
+  FreeLibrary(module);
+  ResetFunc3Recorder();
+  SetEnvironmentVariableA("KORVANE_INI_DIR", nullptr);
+}
+
+int EngineHost::Initialise(int32_t allowanceKb) {
+  return api.eng1(records.pv.data(), records.move.data(), records.depth.data(), records.node.data(),
+                  records.settings.data(), allowanceKb);
+}
+
+std::vector<uint8_t> EngineHost::Request(const std::string& fen, const TestClock& clock) {
+  InitHashKeys();
+  InitGeometry();
+  return TestGameRecord(fen, {}, clock);
+}
+
+std::pair<int, int> EngineHost::LastScore() const {
+  for (auto call = RecordedCalls.rbegin(); call != RecordedCalls.rend(); ++call)
+    if (call->code == MsgPv)
+      return {ReadI16(call->bytes.data(), PvScoreValueOffset),
+              ReadI16(call->bytes.data(), PvScoreKindOffset)};
+  return {0, 0};
+}
+
+int EngineHost::LastNodes() const {
+  for (auto call = RecordedCalls.rbegin(); call != RecordedCalls.rend(); ++call)
+    if (call->code == MsgNodes) return ReadI32(call->bytes.data(), NodeCountOffset);
+  return 0;
+}

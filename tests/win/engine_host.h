@@ -1,0 +1,58 @@
+// The engine module as a Windows chess host loads it: LoadLibrary from the
+// directory of this program, the twelve entry points by name, and the
+// recorder's report records. The "Darvo32.dll" beside it hands every report
+// to this program's Func3, the recorder of tests/support.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/engine_loader.h"
+#include "support/func3_recorder.h"
+#include "support/game_record_builder.h"
+
+// The directory of this program, with a trailing backslash.
+std::string ProgramDirectory();
+
+// A fresh directory under the temporary directory, removed with the object.
+class TempDirectory {
+public:
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+  std::string path_;
+};
+
+void WriteTextFile(const std::string& path, const std::string& text);
+
+// Each test starts with KORVANE_INI_DIR naming an empty directory, so that
+// no "Velmoral.ini" of the Windows directory reaches it.
+class EngineHost : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Eng1 with the recorder's records and `allowanceKb`.
+  int Initialise(int32_t allowanceKb = 16 * 1024);
+  // The record of `fen` with `clock` (board tables built first).
+  std::vector<uint8_t> Request(const std::string& fen, const TestClock& clock);
+  // The last principal-variation report: {score value, score kind}.
+  std::pair<int, int> LastScore() const;
+  // The node count of the last 343 report.
+  int LastNodes() const;
+
+  HMODULE module = nullptr;
+  EngineApi api;
+  HostRecords records;
+  TempDirectory noConfiguration;
+};
