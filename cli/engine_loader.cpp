@@ -1,9 +1,9 @@
 #include "cli/engine_loader.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <filesystem>
+
+#include "os/shared_module.h"
 
 namespace {
 
@@ -12,12 +12,11 @@ namespace {
 constexpr const char* InstalledEngineDir = "../lib/korvane";
 
 template <typename Function>
-bool Resolve(void* handle, const char* name, Function& function, std::string& error) {
-  dlerror();
-  void* address = dlsym(handle, name);
+bool Resolve(void* module, const char* name, Function& function, std::string& error) {
+  std::string reason;
+  void* address = SharedModuleExport(module, name, reason);
   if (address == nullptr) {
-    const char* reason = dlerror();
-    error = std::string("missing export ") + name + (reason ? std::string(": ") + reason : "");
+    error = std::string("missing export ") + name + (reason.empty() ? "" : ": " + reason);
     return false;
   }
   function = reinterpret_cast<Function>(address);
@@ -29,12 +28,12 @@ bool Resolve(void* handle, const char* name, Function& function, std::string& er
 std::string EngineModulePath() {
   if (const char* path = std::getenv("KORVANE_ENGINE"); path != nullptr && *path != '\0')
     return path;
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return EngineModuleName;
-  const std::filesystem::path beside = self.parent_path() / EngineModuleName;
+  const std::string directory = ExecutableDirectory();
+  if (directory.empty()) return EngineModuleName;
+  const std::filesystem::path beside = std::filesystem::path(directory) / EngineModuleName;
   const std::filesystem::path installed =
-      self.parent_path() / InstalledEngineDir / EngineModuleName;
+      std::filesystem::path(directory) / InstalledEngineDir / EngineModuleName;
+  std::error_code error;
   if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error))
     return installed.lexically_normal().string();
   return beside.string();
@@ -42,11 +41,9 @@ std::string EngineModulePath() {
 
 std::string LoadEngine(EngineApi& api, const std::string& path) {
   api = EngineApi{};
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = dlerror();
-    return "cannot load engine \"" + path + "\": " + (reason ? reason : "unknown error");
-  }
+  std::string reason;
+  void* handle = OpenSharedModule(path, reason);
+  if (handle == nullptr) return "cannot load engine \"" + path + "\": " + reason;
   EngineApi loaded;
   loaded.handle = handle;
   std::string error;
@@ -60,7 +57,7 @@ std::string LoadEngine(EngineApi& api, const std::string& path) {
       Resolve(handle, "Eng11", loaded.eng11, error) &&
       Resolve(handle, "Eng12", loaded.eng12, error);
   if (!ok) {
-    dlclose(handle);
+    CloseSharedModule(handle);
     return "cannot use engine \"" + path + "\": " + error;
   }
   api = loaded;
@@ -68,6 +65,6 @@ std::string LoadEngine(EngineApi& api, const std::string& path) {
 }
 
 void UnloadEngine(EngineApi& api) {
-  if (api.handle != nullptr) dlclose(api.handle);
+  if (api.handle != nullptr) CloseSharedModule(api.handle);
   api = EngineApi{};
 }

@@ -1,6 +1,7 @@
-// Loads "korvane 3-14.eng" the way a chess host does: dlopen, then the twelve
-// exports by name. The module is looked for at $KORVANE_ENGINE, else beside
-// the running executable, else where an install puts it.
+// Loads "korvane 3-14.eng" the way a chess host does: the system's loader,
+// then the twelve exports by name. The module is looked for at
+// $KORVANE_ENGINE, else beside the running executable, else where an install
+// puts it.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +26,11 @@ struct EngineApi {
 };
 
 // The path the loader uses: $KORVANE_ENGINE if set and not empty, else the
-// module's name in the directory of /proc/self/exe, else in InstalledEngineDir
-// from there when it is only there.
+// module's name in the directory of the running executable, else in
+// InstalledEngineDir from there when it is only there.
 std::string EngineModulePath();
 
 // Fills `api` and returns "" on success, else a one-line message naming the
-// path and the loader's error (dlerror); `api` is then left empty.
+// path and the system loader's reason; `api` is then left empty.
 std::string LoadEngine(EngineApi& api, const std::string& path = EngineModulePath());
 void UnloadEngine(EngineApi& api);

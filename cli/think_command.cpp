@@ -3,7 +3,6 @@
 // arrives: depth, score, time, nodes, speed and the variation in SAN.
 #include "cli/commands.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,6 +28,7 @@
 #include "cli/host_callback.h"
 #include "host/byte_order.h"
 #include "host/records.h"
+#include "os/console_input.h"
 
 namespace {
 
@@ -39,6 +39,8 @@ constexpr int MaxSeconds = 1000000;
 constexpr int MaxMovesToGo = 32767; // also the record's "rest of the game"
 // Often enough that a long root move does not look like a hang.
 constexpr std::chrono::milliseconds StatusRedrawInterval{250};
+// How often an infinite analysis looks whether its time to stop has come.
+constexpr int InputPollMs = 100;
 
 enum class Limit { Time, Clock, Depth, Infinite };
 
@@ -210,14 +212,9 @@ void Watch(const ThinkOptions& o, void (*eng3)()) {
       std::lock_guard<std::mutex> held(StateLock);
       if (State.done) return;
     }
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, 100) > 0) {
-      char buffer[256];
-      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n <= 0 || std::memchr(buffer, '\n', static_cast<size_t>(n))) {
-        eng3();
-        return;
-      }
+    if (InputLineOrEnd(InputPollMs)) {
+      eng3();
+      return;
     }
   }
 }

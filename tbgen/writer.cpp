@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "board/position.h"
@@ -114,9 +115,12 @@ bool TbGenWriteTable(const TbGenTable& table, const std::string& dir, int thread
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     bool ok = file && std::fwrite(bytes[s].data(), 1, bytes[s].size(), file) == bytes[s].size();
     if (file && std::fclose(file) != 0) ok = false;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    // std::rename does not replace an existing file on Windows.
+    std::error_code renamed;
+    if (ok) std::filesystem::rename(temporary, path, renamed);
+    if (!ok || renamed) {
       // The reason first: removing the partial file sets errno again.
-      error = "cannot write " + path + ": " + std::strerror(errno);
+      error = "cannot write " + path + ": " + (ok ? renamed.message() : std::strerror(errno));
       std::remove(temporary.c_str());
       return false;
     }

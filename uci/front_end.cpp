@@ -33,6 +33,9 @@
 #include "cli/host_callback.h"
 #include "host/byte_order.h"
 #include "host/records.h"
+#include "os/environment.h"
+#include "os/pipe.h"
+#include "os/temporary_directory.h"
 #include "platform/profile.h"
 #include "uci/translation.h"
 
@@ -176,12 +179,11 @@ void ReadConfigurationDefaults(UciState& s) {
 // engine through the environment before it initialises.
 bool WriteConfiguration(UciState& s) {
   if (s.iniDir.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvane-uci-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    s.iniDir = MakeTemporaryDirectory("korvane-uci-");
+    if (s.iniDir.empty()) {
       InfoString("cannot create a directory for the engine's configuration");
       return false;
     }
-    s.iniDir = pattern;
   }
   std::ofstream ini(std::filesystem::path(s.iniDir) / "Velmoral.ini", std::ios::trunc);
   ini << "[Tablebase]\nPath=" << s.tbPath << "\nCacheSizeKB=" << s.cacheKb << "\n";
@@ -189,7 +191,7 @@ bool WriteConfiguration(UciState& s) {
     InfoString("cannot write the engine's configuration in " + s.iniDir);
     return false;
   }
-  setenv("KORVANE_INI_DIR", s.iniDir.c_str(), 1);
+  SetEnvironmentValue("KORVANE_INI_DIR", s.iniDir);
   return true;
 }
 
@@ -535,7 +537,7 @@ bool DivertStandardOutput(int& readEnd) {
   std::fflush(stdout);
   int gui = dup(STDOUT_FILENO);
   int fds[2];
-  if (gui < 0 || pipe(fds) != 0) return false;
+  if (gui < 0 || !OpenPipe(fds)) return false;
   std::FILE* out = fdopen(gui, "w");
   if (!out || dup2(fds[1], STDOUT_FILENO) < 0) return false;
   close(fds[1]);

@@ -1,12 +1,17 @@
-// Pages straight from the system, which hands them out zero-filled. Large
-// pages would need the lock-memory privilege, which a chess program's user
-// rarely holds, so the ordinary ones serve.
+// Pages straight from the system, which hands them out zero-filled; each is
+// touched once here, or the first probe of every page in a search would pay
+// for it. Large pages would need the lock-memory privilege, which a chess
+// program's user rarely holds, so the ordinary ones serve.
 #include "platform/table_memory.h"
 
 #include <windows.h>
 
+#include <cstring>
+
 void* AllocTableMemory(size_t bytes) {
-  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (memory != nullptr) std::memset(memory, 0, bytes);
+  return memory;
 }
 
 void FreeTableMemory(void* memory) {

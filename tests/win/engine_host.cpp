@@ -9,6 +9,7 @@
 #include "host/byte_order.h"
 #include "host/records.h"
 #include "host/reports.h"
+#include "os/shared_module.h"
 
 namespace {
 
@@ -16,19 +17,7 @@ constexpr size_t PvScoreValueOffset = 10088;
 constexpr size_t PvScoreKindOffset = 10090;
 constexpr size_t NodeCountOffset = 20;
 
-template <typename Function> void Resolve(HMODULE module, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  EXPECT_NE(function, nullptr) << name;
-}
-
 } // namespace
-
-std::string ProgramDirectory() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string directory(path, length);
-  return directory.substr(0, directory.find_last_of('\\') + 1);
-}
 
 // Wine reuses process ids soon: a name is taken only when its directory is new.
 TempDirectory::TempDirectory() {
@@ -53,27 +42,15 @@ void WriteTextFile(const std::string& path, const std::string& text) {
 void EngineHost::SetUp() {
   ResetFunc3Recorder();
   SetEnvironmentVariableA("KORVANE_INI_DIR", noConfiguration.path().c_str());
-  const std::string path = ProgramDirectory() + EngineModuleName;
-  module = LoadLibraryA(path.c_str());
-  ASSERT_NE(module, nullptr) << path << ": error " << GetLastError();
-  Resolve(module, "Eng1", api.eng1);
-  Resolve(module, "Eng2", api.eng2);
-  Resolve(module, "Eng3", api.eng3);
-  Resolve(module, "Eng4", api.eng4);
-  Resolve(module, "Eng5", api.eng5);
-  Resolve(module, "Eng6", api.eng6);
-  Resolve(module, "Eng7", api.eng7);
-  Resolve(module, "Eng8", api.eng8);
-  Resolve(module, "Eng9", api.eng9);
-  Resolve(module, "Eng10", api.eng10);
-  Resolve(module, "Eng11", api.eng11);
-  Resolve(module, "Eng12", api.eng12);
+  const std::string error = LoadEngine(api, ExecutableDirectory() + "\\" + EngineModuleName);
+  ASSERT_EQ(error, "");
+  module = static_cast<HMODULE>(api.handle);
 }
 
 void EngineHost::TearDown() {
   if (module == nullptr) return;
-  if (api.eng2) api.eng2();
-  FreeLibrary(module);
+  api.eng2();
+  UnloadEngine(api);
   ResetFunc3Recorder();
   SetEnvironmentVariableA("KORVANE_INI_DIR", nullptr);
 }

@@ -1,6 +1,6 @@
-// The engine module as a Windows chess host loads it: LoadLibrary from the
-// directory of this program, the twelve entry points by name, and the
-// recorder's report records. The "Darvo32.dll" beside it hands every report
+// The engine module as a Windows chess host loads it: from the directory of
+// this program through our loader (LoadLibrary, then the twelve entry points
+// by name), with the recorder's report records. The "Darvo32.dll" beside it hands every report
 // to this program's Func3, the recorder of tests/support.
 #pragma once
 
@@ -15,9 +15,6 @@
 #include "cli/engine_loader.h"
 #include "support/func3_recorder.h"
 #include "support/game_record_builder.h"
-
-// The directory of this program, with a trailing backslash.
-std::string ProgramDirectory();
 
 // A fresh directory under the temporary directory, removed with the object.
 class TempDirectory {
