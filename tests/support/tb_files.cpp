@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 #include "egtb/compressed_format.h"
+#include "os/temporary_directory.h"
 #include "tbgen/compressor.h"
 
 TbTempDirectory::TbTempDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvane_tb_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  path_ = MakeTemporaryDirectory("korvane_tb_");
+  if (path_.empty()) throw std::runtime_error("cannot create a temporary directory");
 }
 
 TbTempDirectory::~TbTempDirectory() {

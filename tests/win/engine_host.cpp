@@ -1,7 +1,5 @@
 #include "win/engine_host.h"
 
-#include <atomic>
-#include <filesystem>
 #include <fstream>
 
 #include "board/geometry.h"
@@ -18,22 +16,6 @@ constexpr size_t PvScoreKindOffset = 10090;
 constexpr size_t NodeCountOffset = 20;
 
 } // namespace
-
-// Wine reuses process ids soon: a name is taken only when its directory is new.
-TempDirectory::TempDirectory() {
-  static std::atomic<int> serial{0};
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  const std::string stem = "korvane_win_" + std::to_string(GetCurrentProcessId()) + "_";
-  std::filesystem::path path;
-  do path = base / (stem + std::to_string(++serial));
-  while (!std::filesystem::create_directory(path));
-  path_ = path.string();
-}
-
-TempDirectory::~TempDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 void WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

@@ -15,20 +15,7 @@
 #include "cli/engine_loader.h"
 #include "support/func3_recorder.h"
 #include "support/game_record_builder.h"
-
-// A fresh directory under the temporary directory, removed with the object.
-class TempDirectory {
-public:
-  TempDirectory();
-  ~TempDirectory();
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-
-private:
-  std::string path_;
-};
+#include "support/tb_files.h"
 
 void WriteTextFile(const std::string& path, const std::string& text);
 
@@ -51,5 +38,5 @@ protected:
   HMODULE module = nullptr;
   EngineApi api;
   HostRecords records;
-  TempDirectory noConfiguration;
+  TbTempDirectory noConfiguration;
 };

@@ -26,7 +26,7 @@ constexpr uint64_t FourGigabytes = uint64_t(1) << 32;
 
 // krk in the directory: the White-to-move half compressed, the other plain,
 // so that both ways of reading a block are taken.
-void WriteKrk(const TempDirectory& dir) {
+void WriteKrk(const TbTempDirectory& dir) {
   InitGeometry();
   InitHashKeys();
   TbGenContext context;
@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(Tablebases, TablesOfTheIniInKorvaneIniDirGiveMateScores) {
-  TempDirectory tables, ini;
+  TbTempDirectory tables, ini;
   WriteKrk(tables);
   WriteTextFile(ini / "Velmoral.ini", Velmoral(tables.path()));
   SetEnvironmentVariableA("KORVANE_INI_DIR", ini.path().c_str());
@@ -81,7 +81,7 @@ TEST_F(Tablebases, TablesOfTheIniInTheWindowsDirectoryGiveMateScores) {
   const std::string file = std::string(windows, length) + "\\Velmoral.ini";
   if (std::filesystem::exists(file)) GTEST_SKIP() << file << " exists: left as it is";
   SetEnvironmentVariableA("KORVANE_INI_DIR", nullptr);
-  TempDirectory tables;
+  TbTempDirectory tables;
   WriteKrk(tables);
   WriteTextFile(file, Velmoral(tables.path()));
   const struct Removal {
@@ -97,10 +97,10 @@ TEST_F(Tablebases, TablesOfTheIniInTheWindowsDirectoryGiveMateScores) {
 
 // 4 GB and the size of kpk's first half: a 32-bit length would match.
 TEST_F(Tablebases, OversizedTableFileIsReportedCorrupted) {
-  TempDirectory tables, ini;
-  const std::string half = tables / "kpk.nbw";
-  { std::ofstream create(half, std::ios::binary); }
-  std::filesystem::resize_file(half, FourGigabytes + KpkWhiteHalfSize);
+  TbTempDirectory tables, ini;
+  // The engine joins the directory and the name with a backslash.
+  const std::string half = tables.path() + "\\kpk.nbw";
+  TbWriteHalf(half, FourGigabytes + KpkWhiteHalfSize);
   WriteTextFile(ini / "Velmoral.ini", Velmoral(tables.path()));
   SetEnvironmentVariableA("KORVANE_INI_DIR", ini.path().c_str());
 
