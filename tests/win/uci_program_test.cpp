@@ -14,11 +14,14 @@
 
 namespace {
 
-constexpr int AnswerMs = 10000;
+// Long enough for a loaded machine: Wine funnels every system call of every
+// program through one server.
+constexpr int AnswerMs = 60000;
 
 class UciProgram {
 public:
-  explicit UciProgram(const std::string& commandLine) {
+  // Started in `directory`, whose tables (none) the engine registers.
+  UciProgram(const std::string& commandLine, const std::string& directory) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE childIn = nullptr, childOut = nullptr;
     if (!CreatePipe(&childIn, &toChild_, &inherit, 0) ||
@@ -33,8 +36,8 @@ public:
     startup.hStdOutput = childOut;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     std::string line = commandLine;
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                       &process_)) {
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(),
+                       &startup, &process_)) {
       CloseHandle(process_.hThread);
       process_.hThread = nullptr;
     }
@@ -103,7 +106,8 @@ private:
 TEST(UciProgram, ConversationEndsWithALegalBestMove) {
   std::string command = ExecutableDirectory() + "\\korvane.exe";
   command = "\"" + command + "\" uci";
-  UciProgram korvane(command);
+  const TbTempDirectory workingDirectory;
+  UciProgram korvane(command, workingDirectory.path());
   ASSERT_TRUE(korvane.started()) << "error " << GetLastError();
   korvane.Send("uci");
   EXPECT_EQ(korvane.WaitFor("id name", AnswerMs), "id name Korvane 3.14");
