@@ -271,12 +271,18 @@ void PlayGame(const MatchSettings& settings, Player players[2], const Opening& o
              player.name + " played the illegal move \"" + text + "\" in " + PositionToFen(pos));
       return;
     }
-    char comment[64];
-    if (info.score.empty())
-      std::snprintf(comment, sizeof comment, "%.2fs", used / 1000.0);
-    else
-      std::snprintf(comment, sizeof comment, "%s/%d %.2fs", info.score.c_str(), info.depth,
-                    used / 1000.0);
+    // The score and depth reported, the time used, the clock left after the
+    // move (increment included), and whether it was the only legal one.
+    char comment[96];
+    int length = 0;
+    if (!info.score.empty())
+      length = std::snprintf(comment, sizeof comment, "%s/%d ", info.score.c_str(), info.depth);
+    const int64_t left = clock[mover];
+    std::snprintf(comment + length, sizeof comment - static_cast<size_t>(length),
+                  "%.2fs [%%clk %d:%02d:%02d.%03d]%s", used / 1000.0,
+                  static_cast<int>(left / 3600000), static_cast<int>(left / 60000 % 60),
+                  static_cast<int>(left / 1000 % 60), static_cast<int>(left % 1000),
+                  legal.count == 1 ? " only move" : "");
     game.sanMoves.push_back(MoveToSan(pos, move));
     game.uciMoves.push_back(text);
     game.comments.push_back(comment);
@@ -339,10 +345,26 @@ std::string ReadOpeningsFile(const std::string& path, std::vector<Opening>& open
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
+    // "startpos" or a FEN, then optionally "moves" and moves from there.
+    std::string text = line.substr(first);
+    std::vector<std::string> moves;
+    size_t movesAt = text.find(" moves");
+    if (movesAt != std::string::npos) {
+      moves = SplitWords(text.substr(movesAt + 6));
+      text.erase(movesAt);
+    }
+    std::string fen = text == "startpos" ? std::string(StartFen) : text;
     Position pos;
-    std::string error = ParseFen(line.substr(first), pos);
+    std::string error = ParseFen(fen, pos);
+    for (size_t m = 0; error.empty() && m < moves.size(); ++m) {
+      Move move = ParseUciMove(pos, moves[m]);
+      if (move == 0)
+        error = "illegal move " + moves[m];
+      else
+        MakeMove(pos, move);
+    }
     if (!error.empty()) return path + ":" + std::to_string(number) + ": " + error;
-    openings.push_back({line.substr(first), {}});
+    openings.push_back({fen, moves});
   }
   if (openings.empty()) return path + " holds no position";
   return "";
