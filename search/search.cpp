@@ -38,6 +38,13 @@ constexpr int IidReduction = 128;
 constexpr int RootFailLowDepth = 3; // iterations above this end the root on a first-move fail low
 constexpr int CurrentMoveReportDepth = 4; // root moves are announced above this iteration
 
+// What a node returns once it sees the stop: 0, which its parent takes as a
+// score; at the root the iteration is abandoned as after a timeout, so that a
+// root move whose search was cut short never becomes the best move.
+inline int StoppedScore(int ply) {
+  return ply == 0 ? TimeoutScore : 0;
+}
+
 inline int StoredDepth(int depth) {
   return (depth >> 5) + 1;
 }
@@ -194,7 +201,7 @@ int Search(int alpha, int beta, int depth, int ply) {
     }
   }
 
-  if (StopRequested()) return 0;
+  if (StopRequested()) return StoppedScore(ply);
   const bool fullWindow = IsFullWindow(alpha, beta, ply);
   CurrentHashMove = hashMove;
 
@@ -274,6 +281,10 @@ int Search(int alpha, int beta, int depth, int ply) {
       }
     }
 
+    // The flag never clears during a search: unset now, it was unset
+    // throughout, and the move's score is whole.
+    if (ply == 0 && StopRequested()) return TimeoutScore;
+
     if (ply == 0 && noLegalMove && IterationDepth > RootFailLowDepth) {
       ExtendTimeOnRootFailLow(r);
       if (r <= alpha) {
@@ -292,7 +303,7 @@ int Search(int alpha, int beta, int depth, int ply) {
       if (ply == 0) ReportPv(PvTable[0], r, NodeCount);
       if (r >= beta) RewardCutoff(pos, move, n);
     }
-    if (StopRequested()) return 0;
+    if (StopRequested()) return StoppedScore(ply);
   }
 
   if (noLegalMove && ply > 0 && !pos.inCheck) best = 0; // stalemate

@@ -86,6 +86,47 @@ TEST(SearchDriver, AnEmptyClockTimesOutInTheSecondIterationUnlessAnalysing) {
   EXPECT_EQ(ReportedDepths().back(), 6);
 }
 
+// A stop while a root move is being searched: that move's cut-short score
+// must not make it the best move. What is played is the last completed
+// iteration's move, or a root move of the stopped iteration that was
+// searched to the end, and each of those was reported before the stop.
+TEST(SearchDriver, AStopPlaysOnlyRootMovesSearchedToTheEnd) {
+  struct {
+    const char* fen;
+    int depth;      // the iteration in which the stop comes
+    int moveNumber; // while this root move is searched
+  } cases[] = {
+      // The side to move stands worse (its queen is attacked), so a cut-short
+      // score of 0 would beat every move searched to the end.
+      {"rnb1kbnr/pppp1ppp/8/4p1q1/4P3/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 3 3", 6, 2},
+      {"rnb1kbnr/pppp1ppp/8/4p1q1/4P3/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 3 3", 7, 9},
+      {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", 7, 5},
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 8, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fen << " depth " << c.depth << " move " << c.moveNumber);
+    TestEngine engine;
+    int depth = 0;
+    uint32_t lastReported = 0;
+    bool stopped = false;
+    Func3Hook = [&](const Func3Call& call) {
+      const uint8_t* b = call.bytes.data();
+      if (call.code == MsgDepth) depth = ReadI16(b, 20);
+      if (call.code == MsgPv && ReadI16(b, 90) > 0) lastReported = ReadU32(b, 92);
+      if (call.code == MsgCurrentMove && depth == c.depth && ReadI16(b, 20) == c.moveNumber) {
+        stopped = true;
+        Eng3();
+      }
+    };
+    const std::vector<uint8_t> record = TestGameRecord(c.fen, {}, Analysis());
+    const int best = Eng9(record.data());
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(ToHostMove(best), lastReported);
+    // The stopped iteration is not taken as completed.
+    EXPECT_EQ(LastCompletedDepth, c.depth - 1);
+  }
+}
+
 TEST(SearchDriver, GenerationsRunFromTwoToOneHundredAndOne) {
   TestEngine engine;
   const std::vector<uint8_t> record = TestGameRecord(StartFen, {}, FixedDepth(1));
