@@ -127,16 +127,21 @@ TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
   EXPECT_TRUE(Contains(lines, "option name Clear Hash type button"));
   EXPECT_TRUE(Contains(lines, "option name TablebasePath type string"));
   EXPECT_TRUE(Contains(lines, "option name TablebaseCacheSizeKB type spin default 1024"));
+  EXPECT_TRUE(Contains(lines, "option name Move Overhead type spin default 50 min 0 max 5000"));
+  EXPECT_TRUE(Contains(lines, "option name Engine Clock type check default false"));
   EXPECT_EQ(Ask("isready", "readyok").size(), 1u);
   // Options take effect at once, before the next search.
   for (const char* option :
        {"setoption name Hash value 8", "setoption name TablebasePath value /nonexistent",
         "setoption name TablebaseCacheSizeKB value 2048", "setoption name hash value 16",
-        "setoption name Clear Hash"}) {
+        "setoption name Clear Hash", "setoption name Move Overhead value 0",
+        "setoption name Engine Clock value true"}) {
     SendLine(child, option);
     EXPECT_EQ(Ask("isready", "readyok").size(), 1u) << option;
   }
   ExpectLegalBestMove(Search("go depth 2", After(StartFen)), After(StartFen));
+  // Under the engine's own clock rule too.
+  ExpectLegalBestMove(Search("go wtime 1000 btime 1000", After(StartFen)), After(StartFen));
   SendLine(child, "quit");
   EXPECT_EQ(ExitStatus(), 0);
 }
@@ -166,6 +171,9 @@ TEST_F(UciProtocolThreads, BadInputGetsAnInfoStringAndChangesNothing) {
       {"setoption name Hash value 4295", "Hash must be"},
       {"setoption name Hash value lots", "Hash must be"},
       {"setoption name TablebaseCacheSizeKB value 12", "TablebaseCacheSizeKB must be"},
+      {"setoption name Move Overhead value -1", "Move Overhead must be"},
+      {"setoption name Move Overhead value 5001", "Move Overhead must be"},
+      {"setoption name Engine Clock value maybe", "Engine Clock must be"},
       {"setoption name NoSuchOption value 1", "unknown option"},
   };
   for (const auto& c : cases) {
@@ -232,8 +240,24 @@ TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
   EXPECT_FALSE(Contains(lines, "bestmove"));
   ExpectLegalBestMove(Ask("stop", "bestmove"), start);
 
-  // A stop sent hard on the heels of go is not lost, however the threads run.
-  for (int i = 0; i < 10; ++i) ExpectLegalBestMove(Ask("go infinite\nstop", "bestmove"), start);
+  // A stop sent hard on the heels of go is not lost, however the threads run,
+  // and waits for the first iteration: the move played is the one the search
+  // reported last, never a guess. Here the side to move stands a queen down
+  // and a fresh engine's first iteration takes milliseconds, long enough for
+  // the stop to land inside it.
+  const std::string crowded = "3k4/1q1q1q1q/q1q1q1q1/1q6/8/1Q1Q1Q1Q/Q1Q1Q1Q1/4K3 w - - 0 1";
+  for (int i = 0; i < 10; ++i) {
+    SendLine(child, "ucinewgame");
+    SendLine(child, "position fen " + crowded);
+    Ask("isready", "readyok");
+    lines = Search("go infinite\nstop", After(crowded));
+    std::string reported;
+    for (const std::string& l : lines)
+      if (l.find(" pv ") != std::string::npos) reported = Words(l.substr(l.find(" pv ")))[1];
+    EXPECT_EQ(BestMove(lines), reported);
+    EXPECT_FALSE(Contains(lines, "returned no move"));
+  }
+  SendLine(child, "position startpos");
 
   ExpectLegalBestMove(Search("go movetime 200", start), start);
   ExpectLegalBestMove(Search("go wtime 2000 btime 2000 winc 20 binc 20", start), start);

@@ -1,5 +1,6 @@
-// The UCI front end's translations: go into the record's clock fields and
-// its own deadline, the engine's score and move forms into UCI.
+// The UCI front end's translations: go into the record's clock fields (under
+// the engine's own clock rule) and its own deadline, the engine's score and
+// move forms into UCI.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -31,11 +32,12 @@ const GoCase GoCases[] = {
      150000},
     {"wtime 9000000000000 btime 1", true, 1, 1000000, 0, 32767, 0, 0, 4500000000000},
     {"wtime -20 btime 1000", true, 1, 0, 0, 32767, 0, 0, 1},
-    {"movetime 500", true, 0, 0, 0, 32767, 0, 2, 490},
-    {"movetime 500 wtime 1000", true, 0, 0, 0, 32767, 0, 2, 490},
-    {"infinite", false, 0, 0, 0, 32767, 0, 2, -1},
-    {"infinite wtime 1000 btime 1000", true, 0, 0, 0, 32767, 0, 2, -1},
-    {"", true, 0, 0, 0, 32767, 0, 2, -1},
+    // Searches the front end ends: analysis on an empty clock, from depth 1.
+    {"movetime 500", true, 1, 0, 0, 32767, 0, 2, 490},
+    {"movetime 500 wtime 1000", true, 1, 0, 0, 32767, 0, 2, 490},
+    {"infinite", false, 1, 0, 0, 32767, 0, 2, -1},
+    {"infinite wtime 1000 btime 1000", true, 1, 0, 0, 32767, 0, 2, -1},
+    {"", true, 1, 0, 0, 32767, 0, 2, -1},
     {"depth 7", true, 2, 0, 0, 32767, 7, 0, -1},
     {"depth 7 movetime 100", true, 2, 0, 0, 32767, 7, 2, 90},
     {"depth 7 wtime 4000 btime 4000", false, 2, 0, 0, 32767, 7, 0, 2000},

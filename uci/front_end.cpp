@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -49,6 +50,8 @@ constexpr int DefaultCacheKb = 1024;
 constexpr int MaxCacheKb = 4194303; // the cache's byte count must fit 32 bits
 constexpr int MaxPathLength = 509;  // what the engine reads of the path
 constexpr int StopRepeatMs = 5;
+constexpr int DefaultMoveOverheadMs = 50;
+constexpr int MaxMoveOverheadMs = 5000;
 
 std::vector<std::string> SplitWords(const std::string& text) {
   std::vector<std::string> words;
@@ -65,6 +68,8 @@ struct UciState {
   std::vector<uint8_t> pvRecord, moveRecord, depthRecord, nodeRecord, settingsRecord;
 
   int hashMb = DefaultHashMb;
+  int moveOverheadMs = DefaultMoveOverheadMs;
+  bool engineClock = false; // clock games under the engine's own rule
   std::string tbPath;
   int cacheKb = DefaultCacheKb;
   std::string iniDir;
@@ -84,8 +89,14 @@ struct UciState {
   // Written before the search thread starts, then read by it alone.
   Position searchRoot;
   Clock::time_point goStart;
+  bool timeManaged = false; // a clock game under our own time management
+  MoveTimes moveTimes{};
+  int firstDepth = 0;
   int reportedDepth = 0;
   uint32_t reportedNodes = 0;
+  // Set by the search thread once the first iteration is over; the monitor
+  // holds every stop until then, so that the move comes from a search.
+  std::atomic<bool> firstIterationDone{false};
 };
 
 UciState* State = nullptr;
@@ -131,7 +142,20 @@ void OnReport(int code, int, int, void* recordPointer) {
   UciState& s = *State;
   const uint8_t* record = static_cast<const uint8_t*>(recordPointer);
   if (code == 344) {
-    s.reportedDepth = ReadI16(record, 20);
+    const int depth = ReadI16(record, 20);
+    if (s.firstDepth == 0)
+      s.firstDepth = depth;
+    else
+      s.firstIterationDone = true;
+    // Rather than start an iteration it cannot finish, the search ends here:
+    // Eng3 from inside this report makes the engine return the move of the
+    // iteration just completed at once.
+    if (s.timeManaged && s.firstIterationDone &&
+        TooLateForAnotherIteration(s.moveTimes, MillisecondsSince(s.goStart))) {
+      s.engine.eng3();
+      return;
+    }
+    s.reportedDepth = depth;
     Emit("info depth " + std::to_string(s.reportedDepth));
   } else if (code == 343) {
     s.reportedNodes = ReadU32(record, 20);
@@ -297,9 +321,10 @@ void SearchThread(UciState& s, std::vector<uint8_t> record, bool hold) {
   s.changed.notify_all();
 }
 
-// Ends the search with Eng3 on stop or at the deadline, and keeps sending it
-// until Eng9 returns: a stop that arrives before the engine has cleared its
-// flag at the start of the search must not be lost.
+// Ends the search with Eng3 on stop or at the deadline, once the first
+// iteration is over (it starts at depth 1 and takes microseconds), so that
+// the move always comes from a completed iteration; keeps sending it until
+// Eng9 returns.
 void MonitorThread(UciState& s, int64_t deadlineMs) {
   std::unique_lock<std::mutex> guard(s.lock);
   bool stopping = false;
@@ -308,7 +333,7 @@ void MonitorThread(UciState& s, int64_t deadlineMs) {
     if (s.engineDone) break;
     if (s.stopRequested || (deadlineMs >= 0 && MillisecondsSince(s.goStart) >= deadlineMs))
       stopping = true;
-    if (stopping) {
+    if (stopping && s.firstIterationDone) {
       guard.unlock();
       s.engine.eng3();
       guard.lock();
@@ -326,6 +351,9 @@ void CommandUci(UciState& s) {
        (s.tbPath.empty() ? std::string("<empty>") : s.tbPath));
   Emit("option name TablebaseCacheSizeKB type spin default " + std::to_string(s.cacheKb) + " min " +
        std::to_string(DefaultCacheKb) + " max " + std::to_string(MaxCacheKb));
+  Emit("option name Move Overhead type spin default " + std::to_string(DefaultMoveOverheadMs) +
+       " min 0 max " + std::to_string(MaxMoveOverheadMs));
+  Emit("option name Engine Clock type check default false");
   Emit("uciok");
 }
 
@@ -354,6 +382,22 @@ void CommandSetOption(UciState& s, const std::vector<std::string>& words) {
   if (!WaitUntilIdle(s, "setoption " + name)) return;
   std::string key = Lower(name);
   int64_t number = 0;
+  // The front end's own settings: nothing for the engine to re-read.
+  if (key == "move overhead") {
+    if (!hasValue || !ParseWholeNumber(value, number) || number < 0 || number > MaxMoveOverheadMs)
+      InfoString("Move Overhead must be a whole number of milliseconds from 0 to " +
+                 std::to_string(MaxMoveOverheadMs) + "; ignored");
+    else
+      s.moveOverheadMs = static_cast<int>(number);
+    return;
+  }
+  if (key == "engine clock") {
+    if (Lower(value) != "true" && Lower(value) != "false")
+      InfoString("Engine Clock must be true or false; ignored");
+    else
+      s.engineClock = Lower(value) == "true";
+    return;
+  }
   if (key == "hash") {
     if (!hasValue || !ParseWholeNumber(value, number) || number < 1 || number > MaxHashMb) {
       InfoString("Hash must be a whole number of megabytes from 1 to " + std::to_string(MaxHashMb) +
@@ -447,7 +491,17 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
   EnsureInitialized(s);
 
   bool whiteToMove = s.current.sideToMove == WHITE;
-  HostClock clock = ClockFieldsForGo(go, whiteToMove);
+  MoveClock ownClock;
+  s.timeManaged = !s.engineClock && ClockOfGo(go, whiteToMove, ownClock);
+  HostClock clock = s.timeManaged ? FrontEndStoppedClock() : ClockFieldsForGo(go, whiteToMove);
+  int64_t deadlineMs = StopDeadlineMs(go, whiteToMove);
+  if (s.timeManaged) {
+    MoveList legal;
+    ownClock.overheadMs = s.moveOverheadMs;
+    ownClock.onlyMove = LegalMoves(s.current, legal) == 1;
+    s.moveTimes = PlanMoveTimes(ownClock);
+    deadlineMs = s.moveTimes.hardLimitMs;
+  }
   std::vector<uint8_t> record;
   error = BuildGameRecordFromFen(s.startFen, s.moves, clock, record);
   if (!error.empty()) {
@@ -457,14 +511,17 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
 
   s.searchRoot = s.current;
   s.goStart = Clock::now();
+  s.firstDepth = 0;
+  s.firstIterationDone = false;
   s.reportedDepth = 0;
   s.reportedNodes = 0;
   s.searching = true;
   s.engineDone = false;
   s.stopRequested = false;
-  bool hold = clock.analysis == 2 && go.movetime < 0;
+  // Only a search that nothing but stop ends holds its bestmove for the stop.
+  bool hold = clock.analysis == 2 && go.movetime < 0 && !s.timeManaged;
   s.searchThread = std::thread(SearchThread, std::ref(s), std::move(record), hold);
-  s.monitorThread = std::thread(MonitorThread, std::ref(s), StopDeadlineMs(go, whiteToMove));
+  s.monitorThread = std::thread(MonitorThread, std::ref(s), deadlineMs);
 }
 
 // Runs one line; false on quit.

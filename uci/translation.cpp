@@ -95,33 +95,42 @@ std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
   return "";
 }
 
+HostClock FrontEndStoppedClock() {
+  HostClock f;
+  f.mode = 1;
+  f.timeLeft = 0;
+  f.analysis = 2;
+  return f;
+}
+
 HostClock ClockFieldsForGo(const GoRequest& go, bool whiteToMove) {
   HostClock f;
   int64_t own = whiteToMove ? go.wtime : go.btime;
   int64_t inc = whiteToMove ? go.winc : go.binc;
-  if (go.infinite) {
-    f.analysis = 2;
-    return f;
-  }
+  if (go.infinite) return FrontEndStoppedClock();
   if (go.depth > 0) {
     f.mode = 2;
     f.fixedDepth = static_cast<int16_t>(std::min<int64_t>(go.depth, 100));
-  }
-  if (go.movetime > 0) {
-    f.analysis = 2;
+    if (go.movetime > 0) f.analysis = 2;
     return f;
   }
-  if (go.depth > 0) return f;
-  if (own < 0) {
-    // Nothing limits the search: it runs until stop, like go infinite.
-    f.analysis = 2;
-    return f;
-  }
+  // Nothing but the front end limits the search without a clock: it runs
+  // until stop, like go infinite.
+  if (go.movetime > 0 || own < 0) return FrontEndStoppedClock();
   f.mode = 1;
   f.timeLeft = static_cast<int32_t>(std::min(own / 1000, MaxClockSeconds));
   f.increment = static_cast<int32_t>(std::min(std::max<int64_t>(inc, 0) / 1000, MaxClockSeconds));
   if (go.movestogo > 0) f.movesToGo = static_cast<int16_t>(std::min<int64_t>(go.movestogo, 32766));
   return f;
+}
+
+bool ClockOfGo(const GoRequest& go, bool whiteToMove, MoveClock& clock) {
+  const int64_t own = whiteToMove ? go.wtime : go.btime;
+  if (go.infinite || go.depth > 0 || go.movetime > 0 || own < 0) return false;
+  clock.remainingMs = own;
+  clock.incrementMs = std::max<int64_t>(0, whiteToMove ? go.winc : go.binc);
+  clock.movesToGo = std::max<int64_t>(0, go.movestogo);
+  return true;
 }
 
 int64_t StopDeadlineMs(const GoRequest& go, bool whiteToMove) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/game_record.h"
+#include "uci/time_manager.h"
 
 // A decimal integer with an optional sign and nothing else around it.
 bool ParseWholeNumber(const std::string& text, int64_t& value);
@@ -28,14 +29,24 @@ struct GoRequest {
 std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
                     std::vector<std::string>& notes);
 
-// Our side's clock goes in whole seconds, rounded down so that the engine
-// never believes it has more time than it has; movetime and infinite run in
-// analysis mode and are ended by the front end.
+// The clock fields of a search that the front end ends itself: analysis mode
+// (the engine never times out) on an empty clock, on which the engine always
+// starts at depth 1, so that its first iteration is over within microseconds.
+HostClock FrontEndStoppedClock();
+
+// The clock fields for the engine's own time management: our side's clock in
+// whole seconds, rounded down so that the engine never believes it has more
+// time than it has. movetime and infinite run as FrontEndStoppedClock.
 HostClock ClockFieldsForGo(const GoRequest& go, bool whiteToMove);
 
-// The time after which the front end stops the search itself, in ms from the
-// go, or -1 for none: movetime, and for a clock a safety net well inside the
-// remaining time.
+// True for a go that plays on the clock (our side's time given, and neither
+// movetime, depth nor infinite), with our clock in `clock`; the overhead and
+// the only-move flag are left to the caller.
+bool ClockOfGo(const GoRequest& go, bool whiteToMove, MoveClock& clock);
+
+// The time after which the front end stops a search under the engine's own
+// clock rule, in ms from the go, or -1 for none: movetime, and for a clock a
+// safety net well inside the remaining time.
 int64_t StopDeadlineMs(const GoRequest& go, bool whiteToMove);
 
 // "cp 35", "mate 3", "mate -2" from the engine's report: kind 1 is a value in

@@ -1,0 +1,41 @@
+#include "uci/time_manager.h"
+
+#include <algorithm>
+
+namespace {
+
+// A game on a sudden-death clock is assumed to last this many more moves,
+// whatever its length so far: the share per move shrinks with the clock.
+constexpr int64_t SuddenDeathMovesLeft = 30;
+// Far-off controls are planned as if they came after this many moves.
+constexpr int64_t MaxMovesToGo = 50;
+// The part of the increment spent on the move it comes with.
+constexpr int64_t IncrementShareNumerator = 3;
+constexpr int64_t IncrementShareDenominator = 4;
+// A search may run past its target up to this multiple of it...
+constexpr int64_t HardLimitOverTarget = 4;
+// ...but never use more than this share of what is left on the clock.
+constexpr int64_t HardLimitShareOfClockDenominator = 2;
+// No iteration starts after this share of the target: the next one takes
+// about as long as all before it together.
+constexpr int64_t NewIterationShareDenominator = 2;
+
+} // namespace
+
+MoveTimes PlanMoveTimes(const MoveClock& clock) {
+  const int64_t usable = std::max<int64_t>(0, clock.remainingMs - clock.overheadMs);
+  const int64_t increment = std::max<int64_t>(0, clock.incrementMs);
+  const int64_t movesLeft =
+      clock.movesToGo > 0 ? std::min(clock.movesToGo, MaxMovesToGo) : SuddenDeathMovesLeft;
+  int64_t target =
+      usable / movesLeft + increment * IncrementShareNumerator / IncrementShareDenominator;
+  const int64_t hard =
+      std::min(target * HardLimitOverTarget, usable / HardLimitShareOfClockDenominator);
+  // With one legal move the first iteration is enough.
+  if (clock.onlyMove) target = 0;
+  return MoveTimes{std::min(target, hard), hard};
+}
+
+bool TooLateForAnotherIteration(const MoveTimes& times, int64_t elapsedMs) {
+  return elapsedMs >= times.targetMs / NewIterationShareDenominator;
+}
