@@ -26,6 +26,7 @@
 #include "cli/engine_loader.h"
 #include "cli/game_record.h"
 #include "cli/host_callback.h"
+#include "cli/tablebase_settings.h"
 #include "host/byte_order.h"
 #include "host/records.h"
 #include "os/console_input.h"
@@ -242,6 +243,7 @@ int RunThink(const ThinkOptions& options) {
   }
   std::vector<uint8_t> pv(PvRecordSize), move(MoveRecordSize), depth(DepthRecordSize),
       nodes(NodeRecordSize), settings(SettingsRecordSize);
+  const std::string tablebaseConfiguration = UseDefaultTablebases();
   api.eng1(pv.data(), move.data(), depth.data(), nodes.data(), settings.data(),
            options.hashMb * 1024);
 
@@ -274,6 +276,7 @@ int RunThink(const ThinkOptions& options) {
   StopEngine = nullptr;
   SetFunc3Handler(nullptr);
   api.eng2();
+  RemoveEngineConfiguration(tablebaseConfiguration);
   UnloadEngine(api);
   std::printf("bestmove %s\n", best ? MoveToUci(best).c_str() : "0000");
   return 0;

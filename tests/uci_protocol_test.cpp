@@ -129,15 +129,25 @@ TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
   EXPECT_TRUE(Contains(lines, "option name TablebaseCacheSizeKB type spin default 1024"));
   EXPECT_TRUE(Contains(lines, "option name Move Overhead type spin default 50 min 0 max 5000"));
   EXPECT_TRUE(Contains(lines, "option name Engine Clock type check default false"));
-  EXPECT_EQ(Ask("isready", "readyok").size(), 1u);
-  // Options take effect at once, before the next search.
+  // The first isready starts the engine and names the tables it was given.
+  lines = Ask("isready", "readyok");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("info string tablebases in the current directory: ", 0), 0u) << lines[0];
+  // Options take effect at once, before the next search; a new path is
+  // described again.
   for (const char* option :
        {"setoption name Hash value 8", "setoption name TablebasePath value /nonexistent",
         "setoption name TablebaseCacheSizeKB value 2048", "setoption name hash value 16",
         "setoption name Clear Hash", "setoption name Move Overhead value 0",
         "setoption name Engine Clock value true"}) {
     SendLine(child, option);
-    EXPECT_EQ(Ask("isready", "readyok").size(), 1u) << option;
+    lines = Ask("isready", "readyok");
+    EXPECT_EQ(lines.size(),
+              std::string(option).find("TablebasePath") != std::string::npos ? 2u : 1u)
+        << option;
+    EXPECT_EQ(lines[0].rfind("info string tablebases in ", 0),
+              lines.size() == 2 ? 0u : std::string::npos)
+        << option;
   }
   ExpectLegalBestMove(Search("go depth 2", After(StartFen)), After(StartFen));
   // Under the engine's own clock rule too.
@@ -147,6 +157,7 @@ TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
 }
 
 TEST_F(UciProtocolThreads, BadInputGetsAnInfoStringAndChangesNothing) {
+  Ask("isready", "readyok");
   SendLine(child, "position startpos moves e2e4");
   struct {
     std::string input;
@@ -392,7 +403,8 @@ TEST_F(UciProtocolThreads, EngineMisbehaviourNeverReachesTheGui) {
 }
 
 // The tablebase options reach the engine through a configuration file of the
-// front end's own; their defaults come from the file the engine would read.
+// front end's own; their defaults come from the file the engine would read,
+// else the default table directory; the front end says what it found.
 TEST_F(UciProtocolThreads, TablebaseSettingsReachTheEngine) {
   namespace fs = std::filesystem;
   fs::path dir = fs::path(KORVANE_BUILD_DIR) / "uci_tablebase_test";
@@ -405,7 +417,30 @@ TEST_F(UciProtocolThreads, TablebaseSettingsReachTheEngine) {
   std::ofstream(dir / "second" / "krk.nbw") << "not a table";
   std::string ini = "[Tablebase]\nPath=" + (dir / "first").string() + "\nCacheSizeKB=4096\n";
   std::ofstream(dir / "Velmoral.ini") << ini;
+  ASSERT_EQ(
+      std::system(("'" + std::string(KORVANE_BUILD_DIR) + "/korvane' tb generate kqk --out '" +
+                   (dir / "kqk").string() + "' >/dev/null")
+                      .c_str()),
+      0);
 
+  // No configured path: the default directory, with a real table in it.
+  fs::create_directories(dir / "data" / "korvane");
+  fs::create_directory_symlink(dir / "kqk", dir / "data" / "korvane" / "tablebases");
+  fs::create_directories(dir / "no-ini");
+  const std::string defaults = (dir / "data" / "korvane" / "tablebases").string();
+  StopEngineChild(child, "", 0);
+  ASSERT_TRUE(StartEngineChild(child, "env KORVANE_INI_DIR='" + (dir / "no-ini").string() +
+                                          "' XDG_DATA_HOME='" + (dir / "data").string() + "' '" +
+                                          KORVANE_BUILD_DIR + "/korvane' uci"));
+  EXPECT_TRUE(
+      Contains(Ask("uci", "uciok"), "option name TablebasePath type string default " + defaults));
+  EXPECT_TRUE(Contains(Ask("isready", "readyok"), "info string tablebases in " + defaults +
+                                                      ": 1 3-man, 0 4-man and 0 5-man tables"));
+  SendLine(child, "position fen 8/8/8/4k3/8/8/8/4K2Q w - - 0 1");
+  EXPECT_TRUE(
+      Contains(Search("go depth 3", After("8/8/8/4k3/8/8/8/4K2Q w - - 0 1")), "score mate 7 "));
+
+  // The engine's own file names a path: that one.
   StopEngineChild(child, "", 0);
   ASSERT_TRUE(StartEngineChild(child, "env KORVANE_INI_DIR='" + dir.string() + "' '" +
                                           KORVANE_BUILD_DIR + "/korvane' uci"));
@@ -423,11 +458,6 @@ TEST_F(UciProtocolThreads, TablebaseSettingsReachTheEngine) {
   EXPECT_FALSE(Contains(lines, "kqk.nbw"));
   // With a real table the mates come out in UCI terms (Stockfish, asked for
   // the shortest mate, agrees: mate 7 for White to move, mate -10 for Black).
-  ASSERT_EQ(
-      std::system(("'" + std::string(KORVANE_BUILD_DIR) + "/korvane' tb generate kqk --out '" +
-                   (dir / "kqk").string() + "' >/dev/null")
-                      .c_str()),
-      0);
   SendLine(child, "setoption name TablebasePath value " + (dir / "kqk").string());
   for (const char* side : {"w", "b"}) {
     std::string fen = std::string("8/8/8/4k3/8/8/8/4K2Q ") + side + " - - 0 1";

@@ -13,11 +13,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -32,12 +31,10 @@
 #include "cli/engine_loader.h"
 #include "cli/game_record.h"
 #include "cli/host_callback.h"
+#include "cli/tablebase_settings.h"
 #include "host/byte_order.h"
 #include "host/records.h"
-#include "os/environment.h"
 #include "os/pipe.h"
-#include "os/temporary_directory.h"
-#include "platform/profile.h"
 #include "uci/translation.h"
 
 namespace {
@@ -73,6 +70,7 @@ struct UciState {
   std::string tbPath;
   int cacheKb = DefaultCacheKb;
   std::string iniDir;
+  std::optional<std::string> describedTbPath;
 
   std::string startFen = StartFen;
   std::vector<std::string> moves;
@@ -186,42 +184,25 @@ void OnReport(int code, int, int, void* recordPointer) {
 }
 
 // Until the GUI sets them, the tablebase options keep what the engine would
-// read on its own: the settings of an existing configuration file.
+// read on its own (the settings of an existing configuration file), with the
+// default table directory when that file names no path.
 void ReadConfigurationDefaults(UciState& s) {
-  char buffer[MaxPathLength + 1];
-  ReadProfileString("Tablebase", "Path", "", buffer, sizeof buffer, "Velmoral.ini");
-  s.tbPath = buffer;
-  ReadProfileString("Tablebase", "CacheSizeKB", "", buffer, sizeof buffer, "Velmoral.ini");
-  if (buffer[0] == '\0') return;
+  const TablebaseSettings settings = ReadTablebaseSettings();
+  s.tbPath = settings.path;
+  if (settings.cacheKb.empty()) return;
   int64_t kb = 0;
-  for (const char* p = buffer; *p >= '0' && *p <= '9' && kb <= MaxCacheKb; ++p)
+  for (const char* p = settings.cacheKb.c_str(); *p >= '0' && *p <= '9' && kb <= MaxCacheKb; ++p)
     kb = kb * 10 + (*p - '0');
   s.cacheKb = static_cast<int>(std::clamp<int64_t>(kb, DefaultCacheKb, MaxCacheKb));
 }
 
-// The engine's configuration file, in a directory of our own, named to the
-// engine through the environment before it initialises.
-bool WriteConfiguration(UciState& s) {
-  if (s.iniDir.empty()) {
-    s.iniDir = MakeTemporaryDirectory("korvane-uci-");
-    if (s.iniDir.empty()) {
-      InfoString("cannot create a directory for the engine's configuration");
-      return false;
-    }
-  }
-  std::ofstream ini(std::filesystem::path(s.iniDir) / "Velmoral.ini", std::ios::trunc);
-  ini << "[Tablebase]\nPath=" << s.tbPath << "\nCacheSizeKB=" << s.cacheKb << "\n";
-  if (!ini) {
-    InfoString("cannot write the engine's configuration in " + s.iniDir);
-    return false;
-  }
-  SetEnvironmentValue("KORVANE_INI_DIR", s.iniDir);
-  return true;
-}
-
 void EnsureInitialized(UciState& s) {
   if (s.initialized) return;
-  WriteConfiguration(s);
+  // The engine's configuration file, in a directory of our own, named to the
+  // engine through the environment before it initialises.
+  const std::string problem =
+      WriteEngineConfiguration(s.iniDir, s.tbPath, std::to_string(s.cacheKb));
+  if (!problem.empty()) InfoString(problem);
   s.pvRecord.assign(PvRecordSize, 0);
   s.moveRecord.assign(MoveRecordSize, 0);
   s.depthRecord.assign(DepthRecordSize, 0);
@@ -230,6 +211,14 @@ void EnsureInitialized(UciState& s) {
   s.engine.eng1(s.pvRecord.data(), s.moveRecord.data(), s.depthRecord.data(), s.nodeRecord.data(),
                 s.settingsRecord.data(), s.hashMb * 1024);
   s.initialized = true;
+  // Which tables the engine was given, once per path.
+  if (s.describedTbPath && *s.describedTbPath == s.tbPath) return;
+  const std::string description = DescribeTablebases(s.tbPath);
+  for (size_t start = 0, end; start <= description.size(); start = end + 1) {
+    end = std::min(description.find('\n', start), description.size());
+    InfoString(description.substr(start, end - start));
+  }
+  s.describedTbPath = s.tbPath;
 }
 
 // Settings take effect at the next initialisation.
@@ -646,10 +635,7 @@ int RunUci(const UciOptions& options) {
     diagnosticsThread.join();
   }
   State = nullptr;
-  if (!s.iniDir.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(s.iniDir, ignored);
-  }
+  RemoveEngineConfiguration(s.iniDir);
   return 0;
 }
 
