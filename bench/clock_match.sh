@@ -9,11 +9,12 @@
 #
 # LABEL names the output directory (build/clock_match/LABEL-TC), KORVANE is the
 # korvane executable to measure (its engine library beside it), TC is
-# BASE+INC in seconds, GAMES the games per opponent (a multiple of 20: each
-# block of 20 plays ten openings of bench/clock_openings.txt with colours
-# swapped). OPPONENTS: any of glaurung phalanx fairymax (default: all three).
-# At most JOBS (default 5) games run at a time. Debian packages: glaurung,
-# phalanx, fairymax. Example, today's main against this tree:
+# BASE+INC in seconds, GAMES the games per opponent, played in blocks of
+# BLOCK games (default 20; a divisor of GAMES and of 100), each block its own
+# match over the next BLOCK/2 openings of bench/clock_openings.txt with
+# colours swapped. OPPONENTS: any of glaurung phalanx fairymax (default: all
+# three). At most JOBS (default 5) games run at a time. Debian packages:
+# glaurung, phalanx, fairymax. Example, today's main against this tree:
 #   git archive main | tar -x -C /tmp/main && cmake -S /tmp/main -B /tmp/main/b -G Ninja \
 #     -DKORVANE_TESTS=OFF && cmake --build /tmp/main/b
 #   bench/clock_match.sh before /tmp/main/b/korvane 10+0.1 100
@@ -26,6 +27,7 @@ shift 4
 opponents=("$@")
 [ ${#opponents[@]} -gt 0 ] || opponents=(glaurung phalanx fairymax)
 jobs=${JOBS:-5}
+block=${BLOCK:-20}
 out=build/clock_match/$label-$tc
 mkdir -p "$out/tools"
 # Copies of the runner and the adapter: a rebuild during the run leaves them be.
@@ -41,13 +43,15 @@ opponent_command() {
   esac
 }
 
-# Ten openings per block of twenty games, so that every block plays new ones.
-blocks=$((games / 20))
+# Every block plays openings of its own.
+blocks=$((games / block))
+per=$((block / 2))
 grep -v '^#' bench/clock_openings.txt > "$out/openings.all"
 tasks=()
 for opp in "${opponents[@]}"; do
   for ((b = 0; b < blocks; b++)); do
-    awk -v b=$b 'NR > (b * 10) % 50 && NR <= (b * 10) % 50 + 10' "$out/openings.all" \
+    awk -v first=$(((b * per) % 50)) -v per=$per 'NR > first && NR <= first + per' \
+      "$out/openings.all" \
       > "$out/openings.$b"
     tasks+=("$opp $b")
   done
@@ -62,11 +66,11 @@ play() {
   mkdir -p "$dir"
   "$runner" match --engine1 "'$korvane' uci" --option1 Hash=64 \
     --engine2 "$(opponent_command "$opp")" "${extra[@]}" --dir2 "$dir" \
-    --games 20 --tc "$tc" --openings "$out/openings.$b" --pgn "$out/$opp-$b.pgn" \
+    --games "$block" --tc "$tc" --openings "$out/openings.$b" --pgn "$out/$opp-$b.pgn" \
     > "$out/$opp-$b.log" 2>&1 || true
 }
 export -f play opponent_command
-export out runner korvane adapter tc
+export out runner korvane adapter tc block
 
 printf '%s\n' "${tasks[@]}" | xargs -P "$jobs" -L 1 bash -c 'play $0 $1'
 python3 bench/clock_match_stats.py "$out"/*.pgn | tee "$out/summary.txt"

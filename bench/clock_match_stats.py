@@ -85,8 +85,8 @@ def main(paths):
             if clock is not None:
                 s["clock_sum"] += clock
                 s["clock_games"] += 1
-    print("%-16s %6s %7s %13s %7s %8s %7s %9s" %
-          ("opponent", "games", "score", "Elo (95 %)", "<0.02s", "shallow", "clock", "forfeits"))
+    print("%-16s %6s %7s %19s %7s %8s %7s %9s" %
+          ("opponent", "games", "score", "Elo [95 %]", "<0.02s", "shallow", "clock", "forfeits"))
     for opponent, s in sorted(stats.items()):
         n = s["games"]
         if n == 0:
@@ -96,8 +96,8 @@ def main(paths):
         l = n - w - d
         sd = math.sqrt((w * (1 - p) ** 2 + d * (0.5 - p) ** 2 + l * p ** 2) / n) / math.sqrt(n)
         low, high = elo(p - 1.96 * sd), elo(p + 1.96 * sd)
-        print("%-16s %6d %7s %6.0f ± %-4.0f %6.1f%% %8d %6.1fs %4d/%-4d" %
-              (opponent[:16], n, "%g" % s["points"], elo(p), (high - low) / 2,
+        print("%-16s %6d %7s %5.0f [%5.0f,%5.0f] %6.1f%% %8d %6.1fs %4d/%-4d" %
+              (opponent[:16], n, "%g" % s["points"], elo(p), low, high,
                100 * s["fast"] / max(s["moves"], 1), s["shallow"],
                s["clock_sum"] / max(s["clock_games"], 1), s["forfeits_ours"],
                s["forfeits_theirs"]))
