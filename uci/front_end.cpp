@@ -1,7 +1,9 @@
 // korvane uci: the UCI front end. The main thread reads commands; a search
 // runs Eng9 on a thread of its own, with a monitor thread that ends it with
 // Eng3 on stop or at its deadline, so stop, isready and quit are read while
-// the engine thinks.
+// the engine thinks. Clock games run under the front end's time management
+// (uci/time_manager): the deadline is its hard limit, and the engine's depth
+// reports tell when no further iteration should start.
 #include "uci/uci_command.h"
 
 #include <unistd.h>
