@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Figures of Korvane's games in the match runner's PGN files, per opponent:
-score, Elo difference with its 95 % error bar, the share of Korvane's moves
-made in under 0.02 s, its moves below depth 5 that were not the only legal
-move, its average clock left after its last move, and the forfeits.
+score, Elo difference with its 95 % interval, the share of Korvane's moves
+made in under 0.02 s, its moves below depth 5 that were neither the only
+legal move nor a mate found (the engine does not deepen a forced mate), its
+average clock left after its last move, and the forfeits.
 
     bench/clock_match_stats.py FILE.pgn...
 """
@@ -79,7 +80,8 @@ def main(paths):
                 only = m.group(8) is not None
                 s["moves"] += 1
                 s["fast"] += used < FAST_MOVE
-                s["shallow"] += depth < SHALLOW_DEPTH and not only
+                mate = m.group(1) is not None and "M" in m.group(1)
+                s["shallow"] += depth < SHALLOW_DEPTH and not only and not mate
                 clock = (int(m.group(4)) * 3600 + int(m.group(5)) * 60 + int(m.group(6)) +
                          int(m.group(7)) / 1000)
             if clock is not None:
@@ -101,7 +103,8 @@ def main(paths):
                100 * s["fast"] / max(s["moves"], 1), s["shallow"],
                s["clock_sum"] / max(s["clock_games"], 1), s["forfeits_ours"],
                s["forfeits_theirs"]))
-    print("shallow: Korvane's moves below depth %d that were not the only legal move; "
+    print("shallow: Korvane's moves below depth %d that were neither the only legal move nor "
+          "a mate found; "
           "clock: Korvane's average clock after its last move; forfeits: Korvane's/opponent's"
           % SHALLOW_DEPTH)
 
