@@ -227,6 +227,7 @@ TEST_F(UciProtocolThreads, PositionNotesWhatItChanges) {
        "info string move 'a7a8q' gives a side more men than a move list can hold the moves of",
        "7k/P7/8/8/1P6/R2NN3/2Q5/KQQQQQQ1 w - - 0 1"},
   };
+  Ask("isready", "readyok"); // the engine starts and names its tables
   for (const Case& c : cases) {
     SendLine(child, c.command);
     std::vector<std::string> lines = Ask("isready", "readyok");
