@@ -159,6 +159,7 @@ TEST(UciTimeManager, ClockBecomesTargetAndHardLimit) {
     const MoveTimes times = PlanMoveTimes(clock);
     EXPECT_EQ(times.targetMs, c.targetMs);
     EXPECT_EQ(times.hardLimitMs, c.hardLimitMs);
+    EXPECT_EQ(times.minimumDepth, c.onlyMove ? 1 : 5);
   }
   // Searches with other limits are not played on our clock.
   for (const char* text : {"movetime 500 wtime 1000 btime 1000", "infinite wtime 1000 btime 1000",
@@ -187,12 +188,26 @@ TEST(UciTimeManager, NeverBeyondTheRemainingTime) {
           }
 }
 
-TEST(UciTimeManager, NoIterationStartsAfterHalfTheTarget) {
-  const MoveTimes times{406, 1624};
-  EXPECT_FALSE(TooLateForAnotherIteration(times, 0));
-  EXPECT_FALSE(TooLateForAnotherIteration(times, 202));
-  EXPECT_TRUE(TooLateForAnotherIteration(times, 203));
-  EXPECT_TRUE(TooLateForAnotherIteration(MoveTimes{0, 100}, 0));
+TEST(UciTimeManager, NoIterationStartsAfterHalfTheTargetOnceDeepEnough) {
+  const struct {
+    MoveTimes times;
+    int64_t elapsedMs;
+    int completedDepth;
+    bool tooLate;
+  } cases[] = {
+      {{406, 1624, 5}, 0, 9, false},
+      {{406, 1624, 5}, 202, 9, false},
+      {{406, 1624, 5}, 203, 9, true},
+      // The minimum depth first, unless the hard limit ends the search.
+      {{406, 1624, 5}, 1000, 4, false},
+      {{406, 1624, 5}, 1000, 5, true},
+      {{0, 0, 5}, 0, 5, true},
+      // An only move: right after the first iteration.
+      {{0, 1332, 1}, 0, 1, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TooLateForAnotherIteration(c.times, c.elapsedMs, c.completedDepth), c.tooLate)
+        << c.times.targetMs << " " << c.elapsedMs << " " << c.completedDepth;
 }
 
 } // namespace

@@ -151,7 +151,7 @@ void OnReport(int code, int, int, void* recordPointer) {
     // Eng3 from inside this report makes the engine return the move of the
     // iteration just completed at once.
     if (s.timeManaged && s.firstIterationDone &&
-        TooLateForAnotherIteration(s.moveTimes, MillisecondsSince(s.goStart))) {
+        TooLateForAnotherIteration(s.moveTimes, MillisecondsSince(s.goStart), depth - 1)) {
       s.engine.eng3();
       return;
     }

@@ -19,6 +19,9 @@ constexpr int64_t HardLimitShareOfClockDenominator = 2;
 // No iteration starts after this share of the target: the next one takes
 // about as long as all before it together.
 constexpr int64_t NewIterationShareDenominator = 2;
+// Below this depth the search is blind to simple tactics; it takes a few
+// milliseconds to reach.
+constexpr int MinimumDepth = 5;
 
 } // namespace
 
@@ -32,10 +35,11 @@ MoveTimes PlanMoveTimes(const MoveClock& clock) {
   const int64_t hard =
       std::min(target * HardLimitOverTarget, usable / HardLimitShareOfClockDenominator);
   // With one legal move the first iteration is enough.
-  if (clock.onlyMove) target = 0;
-  return MoveTimes{std::min(target, hard), hard};
+  if (clock.onlyMove) return MoveTimes{0, hard, 1};
+  return MoveTimes{std::min(target, hard), hard, MinimumDepth};
 }
 
-bool TooLateForAnotherIteration(const MoveTimes& times, int64_t elapsedMs) {
-  return elapsedMs >= times.targetMs / NewIterationShareDenominator;
+bool TooLateForAnotherIteration(const MoveTimes& times, int64_t elapsedMs, int completedDepth) {
+  return completedDepth >= times.minimumDepth &&
+         elapsedMs >= times.targetMs / NewIterationShareDenominator;
 }

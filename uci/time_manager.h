@@ -17,13 +17,16 @@ struct MoveClock {
 struct MoveTimes {
   int64_t targetMs;    // what the move should take on average
   int64_t hardLimitMs; // the search ends here at the latest
+  int minimumDepth;    // iterations completed before the target counts
 };
 
 // Never beyond the remaining time less the overhead; the target never beyond
 // the hard limit.
 MoveTimes PlanMoveTimes(const MoveClock& clock);
 
-// An iteration about to start `elapsedMs` after the go is not started once
-// a good share of the target has passed: it would not end in time, and the
-// one just completed supplies the move.
-bool TooLateForAnotherIteration(const MoveTimes& times, int64_t elapsedMs);
+// An iteration about to start `elapsedMs` after the go, `completedDepth`
+// iterations in, is not started once a good share of the target has passed
+// and the minimum depth is reached: it would not end in time, and the one
+// just completed supplies the move. (Only the hard limit cuts a search
+// shorter.)
+bool TooLateForAnotherIteration(const MoveTimes& times, int64_t elapsedMs, int completedDepth);
