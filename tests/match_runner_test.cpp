@@ -109,17 +109,25 @@ TEST_F(MatchRunnerTest, OpeningsFile) {
   std::string path = std::string(KORVANE_BUILD_DIR) + "/match_openings_test.epd";
   {
     std::ofstream out(path);
-    out << "# two positions\n" << StartFen << "\n\n7k/8/8/8/8/8/R7/K7 w - - 0 1\r\n";
+    out << "# four positions\n"
+        << StartFen << "\n\n7k/8/8/8/8/8/R7/K7 w - - 0 1\r\n"
+        << "startpos moves e2e4 e7e5\n7k/8/8/8/8/8/R7/K7 w - - 0 1 moves a2a3\n";
   }
   std::vector<Opening> openings;
   EXPECT_EQ(ReadOpeningsFile(path, openings), "");
-  EXPECT_EQ(openings.size(), 2u);
-  {
-    std::ofstream out(path);
-    out << StartFen << "\nnot a position\n";
+  ASSERT_EQ(openings.size(), 4u);
+  EXPECT_EQ(openings[2].fen, StartFen);
+  EXPECT_EQ(openings[2].moves, (std::vector<std::string>{"e2e4", "e7e5"}));
+  EXPECT_EQ(openings[3].fen, "7k/8/8/8/8/8/R7/K7 w - - 0 1");
+  EXPECT_EQ(openings[3].moves, (std::vector<std::string>{"a2a3"}));
+  for (const char* bad : {"not a position", "startpos moves e2e5", "startpos moves e2e4 e2e4"}) {
+    {
+      std::ofstream out(path);
+      out << StartFen << "\n" << bad << "\n";
+    }
+    openings.clear();
+    EXPECT_NE(ReadOpeningsFile(path, openings).find(":2:"), std::string::npos) << bad;
   }
-  openings.clear();
-  EXPECT_NE(ReadOpeningsFile(path, openings).find(":2:"), std::string::npos);
   EXPECT_NE(ReadOpeningsFile(path + ".missing", openings), "");
 }
 
@@ -168,6 +176,37 @@ TEST_F(MatchRunnerTest, RealEnginesAlternateColours) {
   std::stringstream pgn;
   pgn << in.rdbuf();
   EXPECT_NE(pgn.str().find("[Round \"2\"]"), std::string::npos);
+  // Each move's comment ends with the clock left after it.
+  EXPECT_NE(pgn.str().find("s [%clk 0:00:0"), std::string::npos) << pgn.str();
+}
+
+// xboard engines through build/xboard_adapter, which speaks UCI to us.
+TEST_F(MatchRunnerTest, XboardEnginesThroughTheAdapter) {
+  const std::string adapter = std::string("'") + KORVANE_BUILD_DIR + "/xboard_adapter' ";
+  const struct {
+    std::string command;
+    const char* name;
+  } engines[] = {
+      {adapter + "/usr/games/fairymax", "Fairy-Max 5.0b"},
+      {adapter + "/usr/games/phalanx -b- -l-", "Phalanx XXV"},
+  };
+  for (const auto& e : engines) {
+    SCOPED_TRACE(e.name);
+    MatchSettings settings;
+    settings.engines[0] = {"/usr/games/stockfish", "", {{"Skill Level", "0"}}};
+    settings.engines[1] = {e.command, KORVANE_BUILD_DIR, {}};
+    settings.games = 2;
+    settings.baseMs = 1000;
+    settings.incrementMs = 50;
+    settings.maxPlies = 20;
+    // Castling is near in this line (some engines castle in SAN).
+    settings.openings = {{StartFen, {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"}}};
+    MatchSummary summary;
+    ASSERT_EQ(RunMatch(settings, summary), "");
+    EXPECT_EQ(summary.names[1], e.name);
+    ASSERT_EQ(summary.games.size(), 2u);
+    for (const GameOutcome& game : summary.games) EXPECT_EQ(game.offender, -1) << game.detail;
+  }
 }
 
 } // namespace

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 # the Windows test host, and Wine (its 32-bit half from the i386 architecture)
 # with a virtual display.
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libcli11-dev binutils
-          dpkg-dev stockfish polyglot toga2 fairymax gaviotatb libgaviotatb-dev
+          dpkg-dev stockfish polyglot toga2 fairymax phalanx gaviotatb libgaviotatb-dev
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
           wine wine64 wine32:i386 xvfb xauth)
 missing=()
