@@ -74,13 +74,19 @@ void TbShutdown() {
   TbReleaseAll();
 }
 
-int TbScore(int t, int s, uint32_t index) {
-  if (t == 36 && s == 1)
-    for (uint32_t fixed : KppkpFixedIndexes)
-      if (index == fixed) return KppkpFixedScore;
-  // Beyond the half's entries there is nothing to read.
-  if (index >= TbCatalogue[t].expectedSize[s]) return NoValue;
-  int v = TbProbe(t, s, index);
+namespace {
+
+bool KppkpFixed(int t, int s, uint32_t index) {
+  if (t != 36 || s != 1) return false;
+  for (uint32_t fixed : KppkpFixedIndexes)
+    if (index == fixed) return true;
+  return false;
+}
+
+} // namespace
+
+int TbScoreOfByte(int t, int s, uint32_t index, int v) {
+  if (KppkpFixed(t, s, index)) return KppkpFixedScore;
   if (v == 0) return 0;
   if (v == 127) return NoValue;
   if (v == -127) return -32640;
@@ -88,49 +94,46 @@ int TbScore(int t, int s, uint32_t index) {
   return v > 0 ? v + 32640 : v - 32640;
 }
 
-namespace {
-
-// The table and half that hold pos, and the men in the order its index
-// functions read them.
-struct HalfOfPosition {
-  int t = 0, s = 0;
-  bool firstIsWhite = true;
-  TbSideRecord white, black;
-};
-
-// False when no table holds pos's material or the half is not registered.
-bool FindHalf(const Position& pos, HalfOfPosition& half) {
-  int signature[TbSignatureSize];
-  if (!TbFillSideRecords(pos, half.white, half.black, signature)) return false;
-  const int t = TbFindTable(signature);
-  if (t == 0) return false;
-  // A negative number: the table's first side is Black on the board.
-  half.firstIsWhite = t > 0;
-  half.t = half.firstIsWhite ? t : -t;
-  half.s = (pos.sideToMove == WHITE) == half.firstIsWhite ? 0 : 1;
-  return TbCatalogue[half.t].path[half.s] != nullptr;
+int TbScore(int t, int s, uint32_t index) {
+  if (KppkpFixed(t, s, index)) return KppkpFixedScore;
+  // Beyond the half's entries there is nothing to read.
+  if (index >= TbCatalogue[t].expectedSize[s]) return NoValue;
+  return TbScoreOfByte(t, s, index, TbProbe(t, s, index));
 }
 
-} // namespace
+bool TbLocate(const Position& pos, int& t, int& s, uint32_t& index) {
+  TbSideRecord white, black;
+  int signature[TbSignatureSize];
+  if (!TbFillSideRecords(pos, white, black, signature)) return false;
+  t = TbFindTable(signature);
+  if (t == 0) return false;
+  // A negative number: the table's first side is Black on the board.
+  bool firstIsWhite = t > 0;
+  t = firstIsWhite ? t : -t;
+  const TbSideRecord& first = firstIsWhite ? white : black;
+  const TbSideRecord& second = firstIsWhite ? black : white;
+  s = (pos.sideToMove == WHITE) == firstIsWhite ? 0 : 1;
+  int ep = pos.epSquare == 0 ? TbNoEpSquare : pos.epSquare;
+  index = TbCatalogue[t].indexFunctions[s](first, second, ep, firstIsWhite ? 0 : 1);
+  return true;
+}
 
 bool TbHalfFor(const Position& pos, TbHalfFile& file) {
-  HalfOfPosition half;
-  if (!FindHalf(pos, half)) return false;
-  const TbDescriptor& d = TbCatalogue[half.t];
-  file.path = d.path[half.s];
-  file.compressed = d.blockIndex[half.s] != nullptr;
-  file.checksumsChecked = file.compressed && TbBlockChecksumsChecked(d.blockIndex[half.s]);
+  int t, s;
+  uint32_t index;
+  if (!TbLocate(pos, t, s, index) || !TbCatalogue[t].path[s]) return false;
+  const TbDescriptor& d = TbCatalogue[t];
+  file.path = d.path[s];
+  file.compressed = d.blockIndex[s] != nullptr;
+  file.checksumsChecked = file.compressed && TbBlockChecksumsChecked(d.blockIndex[s]);
   return true;
 }
 
 int TbProbePosition(const Position& pos, int ply) {
-  HalfOfPosition h;
-  if (!FindHalf(pos, h)) return -1;
-  const TbSideRecord& first = h.firstIsWhite ? h.white : h.black;
-  const TbSideRecord& second = h.firstIsWhite ? h.black : h.white;
-  int ep = pos.epSquare == 0 ? TbNoEpSquare : pos.epSquare;
-  uint32_t index = TbCatalogue[h.t].indexFunctions[h.s](first, second, ep, h.firstIsWhite ? 0 : 1);
-  int g = TbScore(h.t, h.s, index);
+  int t, s;
+  uint32_t index;
+  if (!TbLocate(pos, t, s, index) || !TbCatalogue[t].path[s]) return -1;
+  int g = TbScore(t, s, index);
   if (g == NoValue) return -1;
   if (g > 0) return 2 * g + 9934466 - ply;
   if (g < 0) return 2 * g - 9934468 + ply;

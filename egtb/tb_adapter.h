@@ -29,5 +29,11 @@ struct TbHalfFile {
 bool TbHalfFor(const Position& pos, TbHalfFile& file);
 // The 16-bit score of entry `index` of half (t, s), 32767 when none is available.
 int TbScore(int t, int s, uint32_t index);
+// The same score when the entry's stored byte `v` is already read.
+int TbScoreOfByte(int t, int s, uint32_t index, int v);
+// Where the catalogue keeps the value of pos: table t, half s and the index;
+// false when no table of the catalogue holds its material. Registration is
+// not needed.
+bool TbLocate(const Position& pos, int& t, int& s, uint32_t& index);
 // The cache size in kilobytes a "CacheSizeKB" text asks for.
 uint32_t TbCacheKilobytes(const char* text);
