@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
 #include "tbgen/compressor.h"
-#include "tbgen/writer.h"
+#include "tbgen/half_files.h"
+#include "tbgen/run_plan.h"
+#include "tbgen/worker_pool.h"
 
 namespace {
 
@@ -159,14 +162,23 @@ int main() {
   }
   {
     // Generated tables: the compressed size and decoding speed of real data.
-    TbGenContext ctx;
-    ctx.threads = 8;
+    TbGenRunOptions options;
+    options.names = {"kqkr", "krkp"};
+    options.out = "/tmp/tb_bench_" + std::to_string(getpid());
+    options.threads = 8;
+    options.memoryBytes = TbGenDefaultMemory();
+    std::filesystem::create_directories(options.out);
+    if (const std::string failure = TbGenRun(options); !failure.empty()) {
+      std::fprintf(stderr, "%s\n", failure.c_str());
+      return 1;
+    }
+    TbGenWorkerPool pool(options.threads);
     int t = 3;
-    for (const char* name : {"kqkr", "krkp"}) {
-      const TbGenTable* table = TbGenerate(ctx, name);
+    for (const std::string& name : options.names) {
+      TbGenTable table;
+      if (!TbGenReadTable(options.out, name, table, pool, error)) return 1;
       for (int s = 0; s < 2; ++s, ++t) {
-        TbGenHalfReport report;
-        const std::vector<int8_t> half = TbGenHalfBytes(*table, s, report);
+        const std::vector<int8_t>& half = table.halves[s];
         if (!CompressTableData(reinterpret_cast<const uint8_t*>(half.data()), half.size(),
                                compressed, error))
           return 1;
@@ -174,11 +186,13 @@ int main() {
         const uint32_t halfBlocks = uint32_t((half.size() + TbBlockSize - 1) / TbBlockSize);
         Register(t, 0, path, uint32_t(half.size()), true);
         const double rate = DecodeRate(TbCatalogue[t].blockIndex[0], path, halfBlocks, sink);
-        std::printf("%s side %d: %zu bytes -> %.1f%%, decode %.0f MB/s\n", name, s, half.size(),
-                    100.0 * double(compressed.size()) / double(half.size()), rate / 1e6);
+        std::printf("%s side %d: %zu bytes -> %.1f%%, decode %.0f MB/s\n", name.c_str(), s,
+                    half.size(), 100.0 * double(compressed.size()) / double(half.size()),
+                    rate / 1e6);
         std::remove(path.c_str());
       }
     }
+    std::filesystem::remove_all(options.out);
   }
   TbCacheSetup(nullptr, 0);
   std::remove(plainPath.c_str());

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "match/match_command.h"
 #include "tbgen/commands.h"
+#include "tbverify/verify_command.h"
 #include "uci/uci_command.h"
 
 namespace {
@@ -43,9 +44,11 @@ int main(int argc, char** argv) {
   AddBenchCommand(root);
   AddMatchCommand(root);
   AddEvalCommand(root);
-  Command& tb = AddCommandGroup(root, "tb", "tablebase tools: probe, compress, generate");
+  Command& tb =
+      AddCommandGroup(root, "tb", "tablebase tools: probe, compress, generate, verify");
   AddTbProbeCommand(tb);
   AddTbCompressCommand(tb);
   AddTbGenerateCommand(tb);
+  AddTbVerifyCommand(tb);
   return RunCommandLine(root, argc, argv);
 }

@@ -99,21 +99,37 @@ Bits Occupancy(const TbGenTable& t, const int8_t* sq, int owner) {
 
 const Geometry GeometryTables = BuildGeometry();
 
+// Kings and pieces take 64 values, pawns the 48 squares of ranks 2 to 7; the
+// first king takes files a-d (with pawns) or the triangle (without).
 uint32_t Encode(const TbGenTable& t, const int8_t* sq) {
   const Geometry& g = Geo();
   uint32_t index = t.pawns ? static_cast<uint32_t>(RankOf(sq[0]) * 4 + FileOf(sq[0]))
                            : static_cast<uint32_t>(g.triangle[sq[0]]);
-  for (int i = 1; i < t.men; i++) index = (index << 6) | static_cast<uint32_t>(sq[i]);
+  for (int i = 1; i < t.men; i++) {
+    index = t.kinds[i] == PAWN ? index * PawnSquares + static_cast<uint32_t>(sq[i] - 8)
+                               : (index << 6) | static_cast<uint32_t>(sq[i]);
+  }
   return index;
 }
 
 void Decode(const TbGenTable& t, uint32_t index, int8_t* sq) {
   for (int i = t.men - 1; i >= 1; i--) {
-    sq[i] = static_cast<int8_t>(index & 63);
-    index >>= 6;
+    if (t.kinds[i] == PAWN) {
+      sq[i] = static_cast<int8_t>(index % PawnSquares + 8);
+      index /= PawnSquares;
+    } else {
+      sq[i] = static_cast<int8_t>(index & 63);
+      index >>= 6;
+    }
   }
   sq[0] =
       t.pawns ? static_cast<int8_t>((index >> 2) * 8 + (index & 3)) : Geo().triangleSquare[index];
+}
+
+uint32_t DenseCount(const TbGenTable& t) {
+  uint32_t count = t.pawns ? 32 : 10;
+  for (int i = 1; i < t.men; i++) count *= t.kinds[i] == PAWN ? PawnSquares : 64;
+  return count;
 }
 
 uint32_t Canonical(const TbGenTable& t, int8_t* sq, int* applied) {
@@ -206,6 +222,25 @@ int Attacked(const TbGenTable& t, const int8_t* sq, int target, int byOwner) {
 
 int InCheck(const TbGenTable& t, const int8_t* sq, int owner) {
   return Attacked(t, sq, sq[owner], owner ^ 1);
+}
+
+bool EpCapturable(const TbGenTable& t, const int8_t* sq, int s, int e) {
+  int pusher = s ^ 1;
+  int dir = pusher == 0 ? 8 : -8;
+  if (e < 0 || e > 63 || RankOf(e) != (pusher == 0 ? 2 : 5)) return false;
+  int pushed = -1, beside = 0;
+  for (int i = 0; i < t.men; i++) {
+    if (sq[i] == e || sq[i] == e - dir) return false;
+    if (t.kinds[i] != PAWN) continue;
+    if (t.owners[i] == pusher && sq[i] == e + dir) pushed = i;
+    if (t.owners[i] == s && RankOf(sq[i]) == RankOf(e + dir) && std::abs(sq[i] - (e + dir)) == 1)
+      beside = 1;
+  }
+  if (pushed < 0 || !beside) return false;
+  int8_t before[TbGenMaxMen];
+  CopySquares(before, sq);
+  before[pushed] = static_cast<int8_t>(e - dir);
+  return !InCheck(t, before, s);
 }
 
 int GenerateChildren(const TbGenTable& t, const int8_t* sq, int mover, int epSquare,

@@ -54,13 +54,21 @@ struct TbGenChild {
 
 constexpr int TbGenMaxChildren = 160;
 
+constexpr uint32_t PawnSquares = 48;
+
 uint32_t Encode(const TbGenTable& t, const int8_t* squares);
 void Decode(const TbGenTable& t, uint32_t index, int8_t* squares);
+// The positions of the dense enumeration of one side to move.
+uint32_t DenseCount(const TbGenTable& t);
 // Brings squares to the table's canonical frame and order; returns the index.
 // `applied` (may be null) receives the symmetry applied, 0 for none.
 uint32_t Canonical(const TbGenTable& t, int8_t* squares, int* applied);
 // 1 when the squares are distinct and pawns stand on ranks 2 to 7.
 int Placeable(const TbGenTable& t, const int8_t* squares);
+// Whether side s to move may capture en passant onto e: a pawn of the other
+// side has just advanced two squares past e, beside a pawn of s, from a
+// position in which s was not in check.
+bool EpCapturable(const TbGenTable& t, const int8_t* squares, int s, int e);
 int Attacked(const TbGenTable& t, const int8_t* squares, int target, int byOwner);
 int InCheck(const TbGenTable& t, const int8_t* squares, int owner);
 

@@ -12,8 +12,7 @@
 #include "cli/command_line.h"
 #include "egtb/catalogue.h"
 #include "tbgen/compressor.h"
-#include "tbgen/generator.h"
-#include "tbgen/writer.h"
+#include "tbgen/material.h"
 
 namespace {
 
@@ -55,7 +54,8 @@ CLI::Validator TableHalf() {
               file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
           const std::string name = file.substr(0, file.size() - suffix.size());
-          const int t = TbGenValidName(name) ? TbGenTableNumber(name) : 0;
+          TbGenTable table;
+          const int t = TbGenParseTable(name, table) ? table.number : 0;
           if (t == 0)
             return quoted + " is not a table half: no table \"" + name + "\" in the catalogue";
           std::error_code error;

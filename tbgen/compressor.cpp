@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <queue>
 
 #include "egtb/canonical_code.h"
 #include "egtb/decoder.h"
+#include "tbgen/half_files.h"
+#include "tbgen/worker_pool.h"
 
 namespace {
 
@@ -284,37 +287,6 @@ std::array<uint32_t, TbDistanceCount> ChooseDistances(const uint8_t* data, size_
   return chosen;
 }
 
-bool VerifyFile(const std::string& path, const uint8_t* data, size_t size, std::string& error) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) {
-    error = "cannot reopen " + path;
-    return false;
-  }
-  TbBlockIndex* index = nullptr;
-  if (const int code = TbReadHeader(file.get(), &index); code != 0) {
-    error = "written file unreadable, error " + std::to_string(code);
-    return false;
-  }
-  TbDecodeState* state = nullptr;
-  std::vector<uint8_t> buffer(kBlock + TbOutputSlack);
-  bool ok = TbAllocDecoder(int(kBlock), &state) == 0;
-  if (!ok) error = "out of memory";
-  const uint32_t blocks = uint32_t((size + kBlock - 1) / kBlock);
-  for (uint32_t b = 0; ok && b < blocks; ++b) {
-    TbDecoderInit(state, buffer.data());
-    int code = TbLoadBlock(state, index, file.get(), b);
-    if (code == 0) code = TbDecodeBlock(state, index);
-    const size_t length = std::min<size_t>(kBlock, size - size_t(b) * kBlock);
-    if (code != 0 || std::memcmp(buffer.data(), data + size_t(b) * kBlock, length) != 0) {
-      error = "block " + std::to_string(b) + " does not decode to its data";
-      ok = false;
-    }
-  }
-  TbFreeDecoder(state);
-  TbFreeBlockIndex(index);
-  return ok;
-}
-
 } // namespace
 
 std::vector<uint8_t> TbEncodeCodeLengths(const uint8_t* lengths, int count) {
@@ -403,7 +375,10 @@ std::vector<uint8_t> TbAssembleCompressedFile(const TbCompressedLayout& layout) 
 }
 
 bool CompressTableData(const uint8_t* data, size_t size, std::vector<uint8_t>& file,
-                       std::string& error) {
+                       std::string& error, TbGenWorkerPool* pool) {
+  TbGenWorkerPool serial(1);
+  TbGenWorkerPool& workers = pool ? *pool : serial;
+  constexpr uint64_t BlocksPerTask = 64;
   if (size == 0) {
     error = "empty table";
     return false;
@@ -428,9 +403,15 @@ bool CompressTableData(const uint8_t* data, size_t size, std::vector<uint8_t>& f
   // encoding parses again with the same prices, so it meets the same tokens.
   auto frequencies = [&](const CostModel& costs, const std::vector<size_t>& blocks) {
     std::vector<uint64_t> freq(TbMainSymbols, 0);
-    for (size_t b : blocks)
-      ParseBlock(data + b * kBlock, blockSize(b), layout.distances, costs,
-                 [&](const Token& t) { ++freq[t.symbol]; });
+    std::mutex lock;
+    workers.ForEach(blocks.size(), BlocksPerTask, [&](uint64_t begin, uint64_t end) {
+      std::vector<uint64_t> local(TbMainSymbols, 0);
+      for (uint64_t k = begin; k < end; ++k)
+        ParseBlock(data + blocks[k] * kBlock, blockSize(blocks[k]), layout.distances, costs,
+                   [&](const Token& t) { ++local[t.symbol]; });
+      std::lock_guard<std::mutex> held(lock);
+      for (int symbol = 0; symbol < TbMainSymbols; ++symbol) freq[symbol] += local[symbol];
+    });
     return freq;
   };
   std::vector<size_t> all(blockCount);
@@ -441,21 +422,23 @@ bool CompressTableData(const uint8_t* data, size_t size, std::vector<uint8_t>& f
 
   layout.blocks.resize(blockCount);
   layout.blockChecksums.resize(blockCount);
-  for (size_t b = 0; b < blockCount; ++b) {
-    const uint8_t* block = data + b * kBlock;
-    const uint32_t length = blockSize(b);
-    BitWriter out;
-    ParseBlock(block, length, layout.distances, prices, [&](const Token& t) {
-      code.Put(out, t.symbol);
-      out.Put(t.extra, t.extraBits);
-    });
-    std::vector<uint8_t> coded = out.Finish();
-    if (coded.empty()) coded.push_back(0); // a size field cannot say 0 bytes
-    // A block whose coded size would equal or pass its length is stored as is.
-    if (coded.size() >= length) coded.assign(block, block + length);
-    layout.blocks[b] = std::move(coded);
-    layout.blockChecksums[b] = TbChecksum(block, length);
-  }
+  workers.ForEach(blockCount, BlocksPerTask, [&](uint64_t begin, uint64_t end) {
+    for (size_t b = begin; b < end; ++b) {
+      const uint8_t* block = data + b * kBlock;
+      const uint32_t length = blockSize(b);
+      BitWriter out;
+      ParseBlock(block, length, layout.distances, prices, [&](const Token& t) {
+        code.Put(out, t.symbol);
+        out.Put(t.extra, t.extraBits);
+      });
+      std::vector<uint8_t> coded = out.Finish();
+      if (coded.empty()) coded.push_back(0); // a size field cannot say 0 bytes
+      // A block whose coded size would equal or pass its length is stored as is.
+      if (coded.size() >= length) coded.assign(block, block + length);
+      layout.blocks[b] = std::move(coded);
+      layout.blockChecksums[b] = TbChecksum(block, length);
+    }
+  });
   layout.lastBlockSize = blockSize(blockCount - 1);
   file = TbAssembleCompressedFile(layout);
   if (file.size() > UINT32_MAX) {
@@ -465,7 +448,26 @@ bool CompressTableData(const uint8_t* data, size_t size, std::vector<uint8_t>& f
   return true;
 }
 
-bool CompressTableFile(const std::string& in, const std::string& out, std::string& error) {
+bool CompressTableHalf(const uint8_t* data, size_t size, const std::string& out, std::string& error,
+                       TbGenWorkerPool* pool) {
+  std::vector<uint8_t> compressed;
+  if (!CompressTableData(data, size, compressed, error, pool)) return false;
+  if (!TbGenWriteWhole(out, compressed.data(), compressed.size(), error)) return false;
+  std::vector<uint8_t>().swap(compressed);
+  // The written file must decode, block by block, to the data.
+  TbGenWorkerPool serial(1);
+  std::vector<int8_t> decoded;
+  if (!TbGenDecodeFile(out, size, decoded, pool ? *pool : serial, error) ||
+      std::memcmp(decoded.data(), data, size) != 0) {
+    if (error.empty()) error = out + " does not decode to its data";
+    std::remove(out.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool CompressTableFile(const std::string& in, const std::string& out, std::string& error,
+                       TbGenWorkerPool* pool) {
   std::vector<uint8_t> data;
   {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(in.c_str(), "rb"), std::fclose);
@@ -482,23 +484,8 @@ bool CompressTableFile(const std::string& in, const std::string& out, std::strin
       return false;
     }
   }
-  std::vector<uint8_t> compressed;
-  if (!CompressTableData(data.data(), data.size(), compressed, error)) {
+  if (!CompressTableHalf(data.data(), data.size(), out, error, pool)) {
     error = in + ": " + error;
-    return false;
-  }
-  {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(out.c_str(), "wb"), std::fclose);
-    if (!file ||
-        std::fwrite(compressed.data(), 1, compressed.size(), file.get()) != compressed.size() ||
-        std::fflush(file.get()) != 0) {
-      error = "cannot write " + out;
-      return false;
-    }
-  }
-  if (!VerifyFile(out, data.data(), data.size(), error)) {
-    std::remove(out.c_str());
-    error = out + ": " + error;
     return false;
   }
   return true;

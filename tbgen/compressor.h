@@ -28,8 +28,15 @@ std::vector<uint8_t> TbEncodeCodeLengths(const uint8_t* lengths, int count);
 // The whole file: header section with its checksums, then the blocks.
 std::vector<uint8_t> TbAssembleCompressedFile(const TbCompressedLayout& layout);
 
+class TbGenWorkerPool;
+
+// With a pool the blocks are coded on its threads; the result is the same.
 bool CompressTableData(const uint8_t* data, size_t size, std::vector<uint8_t>& file,
-                       std::string& error);
-// Compresses the uncompressed half `in` into `out` and checks the result by
-// decoding every block of the written file.
-bool CompressTableFile(const std::string& in, const std::string& out, std::string& error);
+                       std::string& error, TbGenWorkerPool* pool = nullptr);
+// Writes the compressed form of `data` to `out` (whole or not at all) and
+// checks it by decoding every block of the written file.
+bool CompressTableHalf(const uint8_t* data, size_t size, const std::string& out, std::string& error,
+                       TbGenWorkerPool* pool = nullptr);
+// The same for the uncompressed half in the file `in`.
+bool CompressTableFile(const std::string& in, const std::string& out, std::string& error,
+                       TbGenWorkerPool* pool = nullptr);

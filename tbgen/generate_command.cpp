@@ -1,42 +1,42 @@
-// `korvane tb generate <name>... | --men 3 | --men 4 [--out DIR] [--compress]
-// [--threads N]`: computes the named tables (or all tables of that many men)
-// by retrograde analysis and writes both halves of each. The smaller tables a
-// capture or promotion leads to are read from DIR when their files are there
-// and whole, else generated on the way and written too.
+// `korvane tb generate <name>... | --men 3|4|5 [--out DIR] [--compress
+// [--drop-uncompressed]] [--threads N] [--memory GB]`: makes the named tables,
+// or all tables of that many men, with every smaller table they need, in DIR.
+// Tables whose files are whole are skipped, so running it again finishes an
+// interrupted run.
 #include "tbgen/commands.h"
 
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/command_line.h"
-#include "egtb/catalogue.h"
-#include "egtb/index_tables.h"
-#include "egtb/indexing.h"
-#include "tbgen/compressor.h"
-#include "tbgen/generator.h"
-#include "tbgen/writer.h"
+#include "tbgen/material.h"
+#include "tbgen/run_plan.h"
 
 namespace {
 
 constexpr int SmallestMen = 3;
-constexpr int LargestMen = 4;
+constexpr int LargestMen = 5;
 constexpr int MaxThreads = 1024;
+constexpr double Megabyte = 1 << 20, Gigabyte = 1 << 30;
+constexpr int RunningShown = 3;
 
 struct GenerateOptions {
   std::vector<std::string> names;
   std::vector<int> men; // every table of so many men
   std::string out;      // empty: the current directory
   bool compress = false;
+  bool dropUncompressed = false;
   int threads = 1;
+  double gigabytes = 0;
 };
 
 // "" when a file can be made in `dir`, else the reason it cannot.
@@ -52,40 +52,56 @@ std::string CannotWriteIn(const std::string& dir) {
   return "";
 }
 
-std::mutex ProgressLock;
+std::string Duration(double seconds) {
+  char text[32];
+  if (seconds < 120)
+    std::snprintf(text, sizeof text, "%.0f s", seconds);
+  else if (seconds < 7200)
+    std::snprintf(text, sizeof text, "%.0f min", seconds / 60);
+  else
+    std::snprintf(text, sizeof text, "%.1f h", seconds / 3600);
+  return text;
+}
 
-// Redraws one line on a terminal: the table and a bar of its progress.
-void DrawProgress(const std::string& name, double fraction) {
-  std::lock_guard<std::mutex> held(ProgressLock);
-  static std::string lastName;
-  static int lastPercent = -1;
-  int percent = static_cast<int>(fraction * 100 + 0.5);
-  if (name == lastName && percent == lastPercent) return;
-  lastName = name;
-  lastPercent = percent;
-  constexpr int Width = 40;
-  int filled = static_cast<int>(fraction * Width + 0.5);
-  if (filled > Width) filled = Width;
-  std::printf("\r%-6s [%.*s%*s] %3d%%", name.c_str(), filled,
-              "########################################", Width - filled, "", percent);
+// One line on the terminal: the tables being made with their share done, and
+// the time the whole run still needs.
+void DrawProgress(const TbGenRunProgress& status) {
+  std::string line;
+  for (size_t k = 0; k < status.running.size() && k < RunningShown; k++) {
+    line += status.running[k].first + " " + std::to_string(int(status.running[k].second * 100)) +
+            "%  ";
+  }
+  if (status.running.size() > RunningShown) line += "...  ";
+  line += "| " + std::to_string(status.tablesDone) + "/" + std::to_string(status.tablesTotal) +
+          " tables";
+  if (status.secondsLeft >= 0) line += ", about " + Duration(status.secondsLeft) + " left";
+  std::printf("\r%s\x1b[K", line.c_str());
   std::fflush(stdout);
 }
 
-void PrintSummary(const TbGenTable& t, bool terminal) {
-  std::lock_guard<std::mutex> held(ProgressLock);
-  if (terminal) std::printf("\r%*s\r", 60, "");
-  std::printf("%s: %llu positions, %llu wins, %llu draws, %llu losses, longest mate %d, %.2f s\n",
-              t.name.c_str(), static_cast<unsigned long long>(t.positions),
-              static_cast<unsigned long long>(t.wins), static_cast<unsigned long long>(t.draws),
-              static_cast<unsigned long long>(t.losses), t.longestMate, t.seconds);
+void PrintSummary(const TbGenTableReport& report, bool terminal) {
+  if (terminal) std::printf("\r\x1b[K");
+  const TbGenSummary& t = report.summary;
+  if (report.skipped) {
+    std::printf("%s: complete, skipped\n", report.name.c_str());
+  } else {
+    std::printf("%s: %llu positions, %llu wins, %llu draws, %llu losses, longest mate %d, "
+                "%.2f s, peak %.0f MB\n",
+                report.name.c_str(), static_cast<unsigned long long>(t.positions),
+                static_cast<unsigned long long>(t.wins), static_cast<unsigned long long>(t.draws),
+                static_cast<unsigned long long>(t.losses), t.longestMate, t.seconds,
+                double(t.peakBytes) / Megabyte);
+  }
+  std::fflush(stdout);
 }
 
 int RunTbGenerate(const GenerateOptions& o) {
-  std::vector<std::string> names = o.names;
-  for (int men : o.men)
-    for (int t = 1; t <= TbTableCount; t++)
-      if (TbTableMen(t) == men) names.push_back(TbCatalogue[t].name);
-  if (names.empty()) {
+  TbGenRunOptions options;
+  options.names = o.names;
+  for (int men : o.men) {
+    for (const std::string& name : TbGenTablesOfMen(men)) options.names.push_back(name);
+  }
+  if (options.names.empty()) {
     std::fputs("korvane tb generate: name a table or give --men (korvane tb generate --help)\n",
                stderr);
     return 2;
@@ -96,70 +112,18 @@ int RunTbGenerate(const GenerateOptions& o) {
                  o.out.empty() ? "." : o.out.c_str(), reason.c_str());
     return 2;
   }
-  const std::string& out = o.out;
-  const bool compress = o.compress;
-  const int threads = o.threads;
-
-  bool terminal = isatty(STDOUT_FILENO);
-  TbGenContext ctx;
-  ctx.threads = threads;
-  if (terminal) ctx.progress = DrawProgress;
-  bool failed = false;
-  ctx.finished = [&](const TbGenTable& table) {
-    PrintSummary(table, terminal);
-    if (table.overflow) {
-      std::fprintf(stderr, "korvane tb generate: %s has distances beyond %d plies\n",
-                   table.name.c_str(), TbGenMaxPlies);
-      failed = true;
-    }
-  };
-  // A table that is needed but not named is read from its files in the
-  // directory when they are there and whole.
-  ctx.load = [&](const std::string& name) {
-    std::unique_ptr<TbGenTable> table = TbGenReadTable(out, name);
-    if (table) {
-      std::lock_guard<std::mutex> held(ProgressLock);
-      std::printf("%s: read from %s\n", name.c_str(), TbGenHalfPath(out, name, 0).c_str());
-    }
-    return table;
-  };
-  if (!TbGenerateAll(ctx, names)) {
-    std::fprintf(stderr, "korvane tb generate: cannot generate the tables\n");
-    return 1;
-  }
-  if (failed) return 1;
-  // Everything generated is written: the named tables and the smaller ones
-  // that could not be read.
-  const std::vector<std::string>& writes = ctx.order;
-  // Tables are written side by side; the index tables are built first, once.
-  if (!TbBuildIndexTables()) {
-    std::fprintf(stderr, "korvane tb generate: cannot build the index tables\n");
-    return 1;
-  }
-  std::atomic<size_t> next{0};
-  std::mutex errorLock;
-  std::string firstError;
-  auto writer = [&] {
-    for (size_t k; (k = next++) < writes.size();) {
-      const TbGenTable& table = *ctx.tables[writes[k]];
-      std::string error;
-      bool ok = TbGenWriteTable(table, out, 1, error);
-      for (int s = 0; s < 2 && ok && compress; s++) {
-        std::string half = TbGenHalfPath(out, table.name, s);
-        ok = CompressTableFile(half, half + ".emd", error);
-      }
-      if (!ok) {
-        std::lock_guard<std::mutex> held(errorLock);
-        if (firstError.empty()) firstError = error;
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  for (int w = 1; w < threads; w++) pool.emplace_back(writer);
-  writer();
-  for (std::thread& th : pool) th.join();
-  if (!firstError.empty()) {
-    std::fprintf(stderr, "korvane tb generate: %s\n", firstError.c_str());
+  options.out = o.out;
+  options.threads = o.threads;
+  options.memoryBytes = o.gigabytes > 0 ? uint64_t(o.gigabytes * Gigabyte) : TbGenDefaultMemory();
+  options.compress = o.compress;
+  options.dropUncompressed = o.dropUncompressed;
+  const bool terminal = isatty(STDOUT_FILENO);
+  if (terminal) options.progress = DrawProgress;
+  options.finished = [&](const TbGenTableReport& report) { PrintSummary(report, terminal); };
+  const std::string error = TbGenRun(options);
+  if (terminal) std::printf("\r\x1b[K");
+  if (!error.empty()) {
+    std::fprintf(stderr, "korvane tb generate: %s\n", error.c_str());
     return 1;
   }
   return 0;
@@ -169,8 +133,20 @@ int RunTbGenerate(const GenerateOptions& o) {
 CLI::Validator TableName() {
   return CLI::Validator(
       [](std::string& name) -> std::string {
-        if (TbGenValidName(name) && TbGenTableNumber(name) != 0) return "";
+        TbGenTable table;
+        if (TbGenParseTable(name, table)) return "";
         return "\"" + name + "\" is not a table of the catalogue (such as kqkr)";
+      },
+      "");
+}
+
+CLI::Validator Gigabytes() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (!text.empty() && *end == '\0' && value > 0) return "";
+        return "takes gigabytes above 0, not \"" + text + "\"";
       },
       "");
 }
@@ -181,22 +157,39 @@ void AddTbGenerateCommand(CLI::App& tb) {
   auto o = std::make_shared<GenerateOptions>();
   const unsigned hardware = std::thread::hardware_concurrency();
   o->threads = hardware ? static_cast<int>(hardware) : 1;
-  Command& command = AddCommand(
-      tb, "generate", "<name>... | --men 3 | --men 4 [--out DIR] [--compress] [--threads N]",
-      "compute tables by retrograde analysis", [o] { return RunTbGenerate(*o); });
+  const double memory = double(TbGenDefaultMemory()) / Gigabyte;
+  Command& command =
+      AddCommand(tb, "generate",
+                 "<name>... | --men 3|4|5 [--out DIR] [--compress [--drop-uncompressed]] "
+                 "[--threads N] [--memory GB]",
+                 "compute tables by retrograde analysis", [o] { return RunTbGenerate(*o); });
   command.add_option("name", o->names, "a table of the catalogue, such as kqkr")
       ->check(TableName());
-  command.add_option("--men", o->men, "every table of that many men (3 or 4)")
+  command.add_option("--men", o->men, "every table of that many men (3, 4 or 5)")
       ->type_name("N")
       ->allow_extra_args(false)
       ->check(WholeNumber(SmallestMen, LargestMen));
   command.add_option("--out", o->out, "the directory of the files (default: the current one)")
       ->type_name("DIR");
-  command.add_flag("--compress", o->compress, "also write each half's .emd form");
+  CLI::Option* compress =
+      command.add_flag("--compress", o->compress, "also write and check each half's .emd form");
+  command
+      .add_flag("--drop-uncompressed", o->dropUncompressed,
+                "then remove the plain halves that no later table of the run reads")
+      ->needs(compress);
   command
       .add_option("--threads", o->threads,
                   "threads to use (default: the number of processors, " +
                       std::to_string(o->threads) + " here)")
       ->type_name("N")
       ->check(WholeNumber(1, MaxThreads));
+  char defaultMemory[32];
+  std::snprintf(defaultMemory, sizeof defaultMemory, "%.1f", memory);
+  command
+      .add_option("--memory", o->gigabytes,
+                  std::string("the most memory the tables being made may hold at once (default: "
+                              "the machine's less a margin, ") +
+                      defaultMemory + " GB here)")
+      ->type_name("GB")
+      ->check(Gigabytes());
 }

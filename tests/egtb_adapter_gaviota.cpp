@@ -12,8 +12,7 @@
 #include "board/hash_keys.h"
 #include "egtb/tb_adapter.h"
 #include "support/tb_files.h"
-#include "tbgen/generator.h"
-#include "tbgen/writer.h"
+#include "tbgen/run_plan.h"
 
 #ifdef KORVANE_HAVE_GAVIOTA
 #include <gtb-probe.h>
@@ -92,14 +91,12 @@ TEST(AdapterGaviota, GeneratedTablesProbeLikeGaviota) {
   tbcache_init(8 << 20, 0);
 
   TbTempDirectory dir;
-  TbGenContext ctx;
   const char* tables[] = {"kpk", "krk", "kbk"};
-  for (const char* name : tables) {
-    const TbGenTable* t = TbGenerate(ctx, name);
-    ASSERT_NE(t, nullptr) << name;
-    std::string error;
-    ASSERT_TRUE(TbGenWriteTable(*t, dir.path(), 1, error)) << error;
-  }
+  TbGenRunOptions options;
+  options.names = {tables, tables + 3};
+  options.out = dir.path();
+  options.memoryBytes = TbGenDefaultMemory();
+  ASSERT_EQ(TbGenRun(options), "");
   ::testing::internal::CaptureStdout();
   TbConfigureFrom(dir.path().c_str(), "");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

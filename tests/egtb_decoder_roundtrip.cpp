@@ -9,7 +9,7 @@
 
 #include "egtb/canonical_code.h"
 #include "egtb_decoder_support.h"
-#include "tbgen/writer.h"
+#include "tbgen_support.h"
 
 namespace {
 
@@ -59,10 +59,8 @@ std::vector<uint8_t> TableLike(size_t size, uint32_t seed) {
 
 // Both halves of the generated kpk table, as their files hold them.
 std::vector<uint8_t> GeneratedKpk(int s) {
-  static TbGenContext context;
-  const TbGenTable* table = TbGenerate(context, "kpk");
-  TbGenHalfReport report;
-  const std::vector<int8_t> half = TbGenHalfBytes(*table, s, report);
+  static const TbGenTestTables made = TbGenTestMake({"kpk"}, "roundtrip");
+  const std::vector<int8_t>& half = made["kpk"].halves[s];
   return std::vector<uint8_t>(half.begin(), half.end());
 }
 

@@ -1,7 +1,7 @@
 // `korvane tb generate`: halves of exactly the catalogue's sizes for the named
 // table and the tables its captures lead to, a summary line for each, the
-// compressed halves reading like the plain ones, smaller tables read back
-// from their files when whole, and refusals of bad arguments.
+// compressed halves reading like the plain ones, whole tables skipped and
+// broken ones made again, and refusals of bad arguments.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,25 +65,39 @@ TEST(TbGenCli, WritesTheTableAndWhatItNeedsPlainAndCompressed) {
   EXPECT_EQ(ProbeByte(packed, mated), -126);
 }
 
-TEST(TbGenCli, ReadsTheSmallerTablesItFindsAndRemakesBrokenOnes) {
+TEST(TbGenCli, SkipsWholeTablesAndRemakesBrokenOnes) {
   std::string dir = FreshDirectory("reuse");
   CommandResult first = RunCommand(Korvane + " tb generate kqkr --out " + dir);
   ASSERT_EQ(first.status, 0) << first.output;
   std::string summary = first.output.substr(first.output.find("kqkr: "));
-  summary = summary.substr(0, summary.find("longest"));
+  summary = summary.substr(0, summary.find(" s, peak"));
+  summary = summary.substr(0, summary.rfind(", "));
+  CommandResult whole = RunCommand(Korvane + " tb generate kqkr --out " + dir);
+  EXPECT_EQ(whole.output, "kqkr: complete, skipped\n");
+  // A broken table is made again, and the smaller ones it reads with it
+  // unless they are whole.
+  std::filesystem::resize_file(dir + "/kqkr.nbw", 1000);
   std::filesystem::resize_file(dir + "/krk.nbb", 1000);
   CommandResult again = RunCommand(Korvane + " tb generate kqkr --out " + dir);
   ASSERT_EQ(again.status, 0) << again.output;
-  EXPECT_NE(again.output.find("kqk: read from"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("kqk: complete, skipped"), std::string::npos) << again.output;
   EXPECT_NE(again.output.find("krk: 50015 positions"), std::string::npos) << again.output;
   EXPECT_NE(again.output.find(summary), std::string::npos) << again.output;
   EXPECT_EQ(std::filesystem::file_size(dir + "/krk.nbb"), TbCatalogue[4].expectedSize[1]);
+  EXPECT_EQ(std::filesystem::file_size(dir + "/kqkr.nbw"), TbCatalogue[19].expectedSize[0]);
 }
 
 TEST(TbGenCli, RefusesBadArguments) {
-  for (const char* args : {"", "kkq", "kqkq --men 5", "--men 6", "krk --out /nonexistent/tbgen",
-                           "krk --threads 0", "krk --bogus"}) {
+  for (const char* args :
+       {"", "kkq", "--men 2", "--men 6", "krk --out /nonexistent/tbgen", "krk --threads 0",
+        "krk --memory 0", "krk --memory lots", "krk --drop-uncompressed", "krk --bogus"}) {
     CommandResult r = RunCommand(Korvane + " tb generate " + args + " 2>&1");
     EXPECT_EQ(r.status, 2) << args << ": " << r.output;
   }
+  // A table that needs more memory than allowed is refused before any work.
+  std::string dir = FreshDirectory("memory");
+  CommandResult r = RunCommand(Korvane + " tb generate krpkr --memory 0.5 --out " + dir + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("more than the memory allowed"), std::string::npos) << r.output;
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }

@@ -10,18 +10,17 @@
 #include "tbgen_support.h"
 
 TEST(TbGenConsistency, SampledPositionsAgreeWithTheirSuccessors) {
-  TbGenContext ctx;
-  std::string dir = TbGenTestWrite(ctx, {"kqkr", "kbnk"}, "consistency");
-  TbConfigureFrom(dir.c_str(), "4096");
+  const TbGenTestTables made = TbGenTestMake({"kqkr", "kbnk"}, "consistency");
+  TbConfigureFrom(made.dir.c_str(), "4096");
   ASSERT_EQ(TbMaxMen, 4);
   // The longest wins of these endings are well known.
-  EXPECT_EQ(ctx.tables["kqkr"]->longestMate, 35);
-  EXPECT_EQ(ctx.tables["kbnk"]->longestMate, 33);
-  EXPECT_EQ(ctx.tables["kqk"]->longestMate, 10);
-  EXPECT_EQ(ctx.tables["krk"]->longestMate, 16);
+  EXPECT_EQ(TbGenLongestMate(made["kqkr"]), 35);
+  EXPECT_EQ(TbGenLongestMate(made["kbnk"]), 33);
+  EXPECT_EQ(TbGenLongestMate(made["kqk"]), 10);
+  EXPECT_EQ(TbGenLongestMate(made["krk"]), 16);
   std::mt19937 rng(7);
   for (const char* name : {"kqkr", "kbnk"}) {
-    const TbGenTable& t = *ctx.tables[name];
+    const TbGenTable& t = made[name];
     int mismatches = 0, decisive = 0;
     for (int k = 0; k < 4000; k++) {
       int s = k % 2, squares[TbGenMaxMen];
@@ -30,7 +29,7 @@ TEST(TbGenConsistency, SampledPositionsAgreeWithTheirSuccessors) {
       Position pos = TbGenTestPosition(t, squares, s, -1, turned);
       int stored = TbGenTestByte(TbProbePosition(pos, 0));
       TbGenPosition gen{{squares[0], squares[1], squares[2], squares[3]}, s, -1};
-      int generated = TbGenStoredByte(TbGenLevel(t, gen));
+      int generated = TbGenStoredValue(t, gen);
       int searched = TbGenTestOnePly(pos);
       decisive += stored != 0;
       if ((stored != searched || stored != generated) && mismatches++ < 5) {

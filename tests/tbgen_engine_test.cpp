@@ -21,7 +21,8 @@ namespace {
 class TbGenEngine : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    dir = TbGenTestWrite(ctx, {"kqkr", "kbnk", "kpk"}, "engine");
+    made = TbGenTestMake({"kqkr", "kbnk", "kpk"}, "engine");
+    dir = made.dir;
     std::ofstream(dir + "/Velmoral.ini") << "[Tablebase]\nPath=" << dir << "\nCacheSizeKB=8192\n";
   }
   void SetUp() override {
@@ -36,13 +37,13 @@ protected:
     else
       unsetenv("KORVANE_INI_DIR");
   }
-  static TbGenContext ctx;
+  static TbGenTestTables made;
   static std::string dir;
   std::string saved;
   bool hadValue = false;
 };
 
-TbGenContext TbGenEngine::ctx;
+TbGenTestTables TbGenEngine::made;
 std::string TbGenEngine::dir;
 
 int StoredByte(const Position& pos) {
@@ -95,7 +96,7 @@ std::string RandomStart(const TbGenTable& t, std::mt19937& rng, bool (*wanted)(i
     int squares[TbGenMaxMen];
     if (!TbGenTestRandomPosition(t, rng, 0, squares)) continue;
     TbGenPosition gen{{squares[0], squares[1], squares[2], squares[3], squares[4]}, 0, -1};
-    byte = TbGenStoredByte(TbGenLevel(t, gen));
+    byte = TbGenStoredValue(t, gen);
     if (wanted(byte)) return PositionToFen(TbGenTestPosition(t, squares, 0, -1, rng() % 2));
   }
 }
@@ -107,7 +108,7 @@ TEST_F(TbGenEngine, ConvertsWonEndingsWithTheQuickestMoves) {
   ASSERT_EQ(TbMaxMen, 4);
   std::mt19937 rng(5);
   for (const char* name : {"kqk", "krk", "kpk", "kbnk", "kqkr"}) {
-    const TbGenTable& t = *ctx.tables[name];
+    const TbGenTable& t = made[name];
     for (int game = 0; game < 3; game++) {
       int byte;
       std::string start = RandomStart(
@@ -122,7 +123,7 @@ TEST_F(TbGenEngine, HoldsDrawnEndings) {
   TestEngine engine;
   std::mt19937 rng(9);
   for (const char* name : {"kpk", "kqkr"}) {
-    const TbGenTable& t = *ctx.tables[name];
+    const TbGenTable& t = made[name];
     for (int game = 0; game < 2; game++) {
       int byte;
       std::string start = RandomStart(

@@ -55,12 +55,11 @@ int GaviotaByte(const Position& pos) {
 
 TEST(TbGenGaviota, ThreeManTablesAgreeEverywhere) {
   GaviotaTables gaviota;
-  TbGenContext ctx;
-  std::string dir = TbGenTestWrite(ctx, {"kpk", "knk", "kbk", "krk", "kqk"}, "gaviota");
-  TbConfigureFrom(dir.c_str(), "");
+  const TbGenTestTables made = TbGenTestMake({"kpk", "knk", "kbk", "krk", "kqk"}, "gaviota");
+  TbConfigureFrom(made.dir.c_str(), "");
   ASSERT_EQ(TbMaxMen, 3);
   for (const char* name : {"kpk", "knk", "kbk", "krk", "kqk"}) {
-    const TbGenTable& t = *ctx.tables[name];
+    const TbGenTable& t = made[name];
     // The first side plays White and, for the pawn, Black as well (the
     // engine then reads the table through the turned board).
     for (bool turned : {false, true}) {
@@ -72,7 +71,7 @@ TEST(TbGenGaviota, ThreeManTablesAgreeEverywhere) {
           for (squares[2] = 0; squares[2] < 64; squares[2]++) {
             for (int s = 0; s < 2; s++) {
               TbGenPosition gen{{squares[0], squares[1], squares[2]}, s, -1};
-              if (TbGenLevel(t, gen) == TbGenBroken) continue;
+              if (TbGenStoredValue(t, gen) == 127) continue;
               Position pos = TbGenTestPosition(t, squares, s, -1, turned);
               int ours = TbGenTestByte(TbProbePosition(pos, 0)), theirs = GaviotaByte(pos);
               compared++;

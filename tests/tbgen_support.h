@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,9 +20,12 @@
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "egtb/tb_adapter.h"
+#include "match/engine_process.h"
 #include "search/scores.h"
-#include "tbgen/generator.h"
-#include "tbgen/writer.h"
+#include "tbgen/half_files.h"
+#include "tbgen/material.h"
+#include "tbgen/run_plan.h"
+#include "tbgen/worker_pool.h"
 
 inline void TbGenTestInitBoard() {
   static const bool done = [] {
@@ -40,24 +44,54 @@ struct TbGenTestDirectories {
   }
 };
 
-// Generates `names` with what they need and writes every table into
-// <build>/tbgen-tables/<tag>-<process id>: tests run side by side each have
-// their own.
-inline std::string TbGenTestWrite(TbGenContext& ctx, const std::vector<std::string>& names,
-                                  const std::string& tag) {
-  static TbGenTestDirectories written;
+// A fresh directory <build>/tbgen-tables/<tag>-<process id>, removed when the
+// process ends: tests run side by side each have their own.
+inline std::string TbGenTestDirectory(const std::string& tag) {
+  static TbGenTestDirectories made;
   std::string dir =
       std::string(KORVANE_BUILD_DIR) + "/tbgen-tables/" + tag + "-" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
-  written.paths.push_back(dir);
+  made.paths.push_back(dir);
   std::filesystem::create_directories(dir);
-  ctx.threads = 4;
-  for (const std::string& name : names) EXPECT_NE(TbGenerate(ctx, name), nullptr) << name;
-  for (const std::string& name : ctx.order) {
-    std::string error;
-    EXPECT_TRUE(TbGenWriteTable(*ctx.tables[name], dir, ctx.threads, error)) << error;
-  }
   return dir;
+}
+
+// Tables made by a generation run, read back from their files.
+struct TbGenTestTables {
+  std::string dir;
+  std::map<std::string, TbGenTable> tables;
+  const TbGenTable& operator[](const std::string& name) const { return tables.at(name); }
+};
+
+// Makes `names` with what they need into a fresh directory and reads every
+// table of the run back.
+inline TbGenTestTables TbGenTestMake(const std::vector<std::string>& names, const std::string& tag,
+                                     int threads = 4) {
+  TbGenTestTables made;
+  made.dir = TbGenTestDirectory(tag);
+  TbGenRunOptions options;
+  options.names = names;
+  options.out = made.dir;
+  options.threads = threads;
+  options.memoryBytes = TbGenDefaultMemory();
+  EXPECT_EQ(TbGenRun(options), "");
+  TbGenWorkerPool pool(threads);
+  for (const std::string& name : TbGenRunOrder(names)) {
+    std::string error;
+    EXPECT_TRUE(TbGenReadTable(made.dir, name, made.tables[name], pool, error)) << error;
+  }
+  return made;
+}
+
+// The longest mate of a made table, in moves, from its stored bytes.
+inline int TbGenLongestMate(const TbGenTable& t) {
+  int longest = 0;
+  for (const std::vector<int8_t>& half : t.halves) {
+    for (int8_t v : half) {
+      if (v >= 1 && v <= 126) longest = std::max(longest, 127 - v);
+    }
+  }
+  return longest;
 }
 
 // The engine's position of a table's men (slots as in TbGenTable). The first
@@ -115,18 +149,50 @@ inline int TbGenTestOnePly(const Position& pos) {
   return -126 + slowestLoss;
 }
 
+// The image of square x under symmetry g of the board: bit 0 turns the files,
+// bit 1 the ranks, bit 2 reflects in the a1-h8 diagonal.
+inline int TbGenTestImage(int g, int x) {
+  if (g & 1) x ^= 7;
+  if (g & 2) x ^= 56;
+  if (g & 4) x = (x & 7) * 8 + (x >> 3);
+  return x;
+}
+
 // A random legal position of the table with side s to move, in a random one
-// of the board's symmetric frames.
+// of the board's symmetric frames (only the file mirror with pawns).
 inline bool TbGenTestRandomPosition(const TbGenTable& t, std::mt19937& rng, int s, int* squares) {
   for (int attempt = 0; attempt < 1000; attempt++) {
     TbGenPosition pos{};
     for (int i = 0; i < t.men; i++) pos.squares[i] = static_cast<int>(rng() % 64);
     pos.side = s;
     pos.epSquare = -1;
-    if (TbGenLevel(t, pos) == TbGenBroken) continue;
-    int g = static_cast<int>(rng() % TbGenSymmetryCount(t));
-    for (int i = 0; i < t.men; i++) squares[i] = TbGenMapSquare(g, pos.squares[i]);
+    if (TbGenStoredValue(t, pos) == 127) continue;
+    int g = static_cast<int>(rng() % (t.pawns ? 2 : 8));
+    for (int i = 0; i < t.men; i++) squares[i] = TbGenTestImage(g, pos.squares[i]);
     return true;
   }
   return false;
+}
+
+inline bool TbGenTestStartStockfish(EngineChild& sf) {
+  std::string line;
+  return StartEngineChild(sf, "/usr/games/stockfish", "", true) && SendLine(sf, "uci") &&
+         WaitForLine(sf, "uciok", line, 10000) == ReadStatus::Line;
+}
+
+// Stockfish's mate distance for fen after `go` (positive: the side to move
+// mates), or 0 when it reports none.
+inline int TbGenTestStockfishMate(EngineChild& sf, const std::string& fen, const std::string& go) {
+  SendLine(sf, "ucinewgame");
+  SendLine(sf, "position fen " + fen);
+  SendLine(sf, go);
+  std::string line, skipped;
+  if (WaitForLine(sf, "bestmove", line, 60000, &skipped) != ReadStatus::Line) return 0;
+  int mate = 0;
+  size_t at = 0;
+  while ((at = skipped.find("score mate ", at)) != std::string::npos) {
+    at += 11;
+    mate = std::stoi(skipped.substr(at));
+  }
+  return mate;
 }

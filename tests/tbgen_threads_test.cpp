@@ -1,21 +1,18 @@
-// Generation on several threads, tables side by side and each table's steps
-// split between workers, gives exactly the tables one thread gives. Named
+// Generation on several threads, tables side by side and each table's passes
+// shared between the workers, gives exactly the files one thread gives. Named
 // ...Threads so that the ThreadSanitizer run covers it.
 #include <gtest/gtest.h>
 
-#include "tbgen/generator.h"
+#include "tbgen_support.h"
 
 TEST(TbGenThreads, ParallelGenerationMatchesOneThread) {
-  TbGenContext serial, parallel;
-  serial.threads = 1;
-  parallel.threads = 4;
-  ASSERT_TRUE(TbGenerateAll(serial, {"kqk", "krk", "kpk"}));
-  ASSERT_TRUE(TbGenerateAll(parallel, {"kqk", "krk", "kpk"}));
+  const std::vector<std::string> names = {"kqk", "krk", "kpk"};
+  const TbGenTestTables serial = TbGenTestMake(names, "serial", 1);
+  const TbGenTestTables parallel = TbGenTestMake(names, "parallel", 4);
   ASSERT_EQ(serial.tables.size(), parallel.tables.size());
   for (const auto& [name, table] : serial.tables) {
-    const TbGenTable& other = *parallel.tables.at(name);
-    for (int s = 0; s < 2; s++) EXPECT_TRUE(table->level[s] == other.level[s]) << name << " " << s;
-    EXPECT_EQ(table->wins, other.wins) << name;
+    for (int s = 0; s < 2; s++)
+      EXPECT_TRUE(table.halves[s] == parallel[name].halves[s]) << name << " " << s;
   }
-  EXPECT_EQ(serial.tables.at("kpk")->longestMate, 28);
+  EXPECT_EQ(TbGenLongestMate(serial["kpk"]), 28);
 }

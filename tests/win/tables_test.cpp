@@ -16,8 +16,7 @@
 #include "board/hash_keys.h"
 #include "host/reports.h"
 #include "tbgen/compressor.h"
-#include "tbgen/generator.h"
-#include "tbgen/writer.h"
+#include "tbgen/run_plan.h"
 
 namespace {
 
@@ -29,12 +28,13 @@ constexpr uint64_t FourGigabytes = uint64_t(1) << 32;
 void WriteKrk(const TbTempDirectory& dir) {
   InitGeometry();
   InitHashKeys();
-  TbGenContext context;
-  context.threads = 2;
-  const TbGenTable* krk = TbGenerate(context, "krk");
-  ASSERT_NE(krk, nullptr);
+  TbGenRunOptions options;
+  options.names = {"krk"};
+  options.out = dir.path();
+  options.threads = 2;
+  options.memoryBytes = TbGenDefaultMemory();
+  ASSERT_EQ(TbGenRun(options), "");
   std::string error;
-  ASSERT_TRUE(TbGenWriteTable(*krk, dir.path(), 2, error)) << error;
   ASSERT_TRUE(CompressTableFile(dir / "krk.nbw", dir / "krk.nbw.emd", error)) << error;
   std::filesystem::remove(dir / "krk.nbw");
 }

@@ -1,0 +1,120 @@
+// `korvane tb verify <name>... | --men 3|4|5 [--path DIRS] [--sample N]
+// [--threads N]`: checks tables as the engine reads them. Prints a line per
+// table; exit status 1, with the first disagreement of each failing table,
+// when any fails.
+#include "tbverify/verify_command.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "egtb/catalogue.h"
+#include "tbverify/verify.h"
+
+namespace {
+
+constexpr int SmallestMen = 3;
+constexpr int LargestMen = 5;
+constexpr int MaxThreads = 1024;
+constexpr long long MaxSample = 1LL << 40;
+
+struct VerifyOptions {
+  std::vector<std::string> names;
+  std::vector<int> men;
+  std::string path;
+  bool pathGiven = false;
+  long long sample = 0;
+  int threads = 1;
+};
+
+int RunTbVerify(const VerifyOptions& o) {
+  TbVerifyOptions options;
+  options.names = o.names;
+  for (int men : o.men) {
+    for (int t = 1; t <= TbTableCount; t++) {
+      if (TbTableMen(t) == men) options.names.push_back(TbCatalogue[t].name);
+    }
+  }
+  if (options.names.empty()) {
+    std::fputs("korvane tb verify: name a table or give --men (korvane tb verify --help)\n",
+               stderr);
+    return 2;
+  }
+  if (o.pathGiven) options.path = o.path;
+  options.sample = static_cast<uint64_t>(o.sample);
+  options.threads = o.threads;
+  const bool terminal = isatty(STDOUT_FILENO);
+  std::mutex lock;
+  if (terminal) {
+    options.progress = [&](const std::string& half, double fraction) {
+      std::lock_guard<std::mutex> held(lock);
+      std::printf("\r%s %d%%\x1b[K", half.c_str(), int(fraction * 100));
+      std::fflush(stdout);
+    };
+  }
+  int status = 0;
+  for (const TbVerifyResult& r : TbVerify(options)) {
+    if (terminal) std::printf("\r\x1b[K");
+    if (r.passed) {
+      std::printf("%s: %llu positions agree with their moves, %.1f s\n", r.name.c_str(),
+                  static_cast<unsigned long long>(r.positions), r.seconds);
+    } else {
+      std::printf("%s: FAILED: %s\n", r.name.c_str(), r.failure.c_str());
+      status = 1;
+    }
+  }
+  return status;
+}
+
+// A table of the catalogue in its catalogue name.
+CLI::Validator TableName() {
+  return CLI::Validator(
+      [](std::string& name) -> std::string {
+        for (int t = 1; t <= TbTableCount; t++) {
+          if (name == TbCatalogue[t].name) return "";
+        }
+        return "\"" + name + "\" is not a table of the catalogue (such as kqkr)";
+      },
+      "");
+}
+
+} // namespace
+
+void AddTbVerifyCommand(CLI::App& tb) {
+  auto o = std::make_shared<VerifyOptions>();
+  const unsigned hardware = std::thread::hardware_concurrency();
+  o->threads = hardware ? static_cast<int>(hardware) : 1;
+  Command& command = AddCommand(
+      tb, "verify", "<name>... | --men 3|4|5 [--path DIRS] [--sample N] [--threads N]",
+      "check tables against their moves, as the engine reads them",
+      [o] { return RunTbVerify(*o); });
+  command.add_option("name", o->names, "a table of the catalogue, such as kqkr")
+      ->check(TableName());
+  command.add_option("--men", o->men, "every table of that many men (3, 4 or 5)")
+      ->type_name("N")
+      ->allow_extra_args(false)
+      ->check(WholeNumber(SmallestMen, LargestMen));
+  command
+      .add_option("--path", o->path,
+                  "the table directories, separated by \",\" or \";\" (default: those of the "
+                  "configuration file)")
+      ->type_name("DIRS")
+      ->each([o](const std::string&) { o->pathGiven = true; });
+  command
+      .add_option("--sample", o->sample,
+                  "this many random positions of each half instead of every position")
+      ->type_name("N")
+      ->check(WholeNumber(1, MaxSample));
+  command
+      .add_option("--threads", o->threads,
+                  "threads to use (default: the number of processors, " +
+                      std::to_string(o->threads) + " here)")
+      ->type_name("N")
+      ->check(WholeNumber(1, MaxThreads));
+}

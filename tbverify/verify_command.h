@@ -1,0 +1,9 @@
+// The table checker's command, `korvane tb verify`, declared on the `tb`
+// group of the command line (cli/command_line.h).
+#pragma once
+
+namespace CLI {
+class App;
+}
+
+void AddTbVerifyCommand(CLI::App& tb);
