@@ -1,6 +1,9 @@
 #include "tbgen/compact_board.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "board/position.h"
 
@@ -99,37 +102,97 @@ Bits Occupancy(const TbGenTable& t, const int8_t* sq, int owner) {
 
 const Geometry GeometryTables = BuildGeometry();
 
+namespace {
+
+// The men of a run of equal men stand on increasing squares (Canonical sorts
+// them) and take one digit, the combination number v0 + C(v1, 2) + C(v2, 3)
+// of their values; this table turns a digit back into the values.
+struct Combinations {
+  std::vector<std::array<uint8_t, 3>> values[2][TbGenMaxRun + 1]; // [pawns][run length]
+};
+
+Combinations BuildCombinations() {
+  Combinations c;
+  for (int pawns = 0; pawns < 2; pawns++) {
+    const uint8_t n = pawns ? PawnSquares : 64;
+    for (uint8_t b = 1; b < n; b++) {
+      for (uint8_t a = 0; a < b; a++) c.values[pawns][2].push_back({a, b, 0});
+    }
+    for (uint8_t top = 2; top < n; top++) {
+      for (uint8_t b = 1; b < top; b++) {
+        for (uint8_t a = 0; a < b; a++) c.values[pawns][3].push_back({a, b, top});
+      }
+    }
+  }
+  return c;
+}
+
+const Combinations CombinationTables = BuildCombinations();
+
+// Splits the last digit off index; the common radixes divide by constants.
+inline uint32_t NextDigit(uint32_t& index, uint32_t radix) {
+  uint32_t digit;
+  if (radix == 64) {
+    digit = index & 63;
+    index >>= 6;
+  } else if (radix == PawnSquares) {
+    digit = index % PawnSquares;
+    index /= PawnSquares;
+  } else {
+    digit = index % radix;
+    index /= radix;
+  }
+  return digit;
+}
+
+} // namespace
+
 // Kings and pieces take 64 values, pawns the 48 squares of ranks 2 to 7; the
 // first king takes files a-d (with pawns) or the triangle (without).
 uint32_t Encode(const TbGenTable& t, const int8_t* sq) {
   const Geometry& g = Geo();
   uint32_t index = t.pawns ? static_cast<uint32_t>(RankOf(sq[0]) * 4 + FileOf(sq[0]))
                            : static_cast<uint32_t>(g.triangle[sq[0]]);
-  for (int i = 1; i < t.men; i++) {
-    index = t.kinds[i] == PAWN ? index * PawnSquares + static_cast<uint32_t>(sq[i] - 8)
-                               : (index << 6) | static_cast<uint32_t>(sq[i]);
+  for (int i = 1; i < t.men; i += std::max<int>(1, t.runLength[i])) {
+    const uint32_t base = t.kinds[i] == PAWN ? 8 : 0;
+    uint32_t digit = static_cast<uint32_t>(sq[i]) - base;
+    if (t.runLength[i] >= 2) {
+      uint32_t b = static_cast<uint32_t>(sq[i + 1]) - base;
+      digit += b * (b - 1) / 2;
+      if (t.runLength[i] == 3) {
+        uint32_t c = static_cast<uint32_t>(sq[i + 2]) - base;
+        digit += c * (c - 1) * (c - 2) / 6;
+      }
+    }
+    index = index * t.digitRadix[i] + digit;
   }
   return index;
 }
 
 void Decode(const TbGenTable& t, uint32_t index, int8_t* sq) {
   for (int i = t.men - 1; i >= 1; i--) {
-    if (t.kinds[i] == PAWN) {
-      sq[i] = static_cast<int8_t>(index % PawnSquares + 8);
-      index /= PawnSquares;
-    } else {
-      sq[i] = static_cast<int8_t>(index & 63);
-      index >>= 6;
+    if (t.runLength[i] == 0) continue; // inside a run: its first slot decodes it
+    const uint32_t digit = NextDigit(index, t.digitRadix[i]);
+    const int base = t.kinds[i] == PAWN ? 8 : 0;
+    if (t.runLength[i] == 1) {
+      sq[i] = static_cast<int8_t>(digit + base);
+      continue;
     }
+    const auto& values = CombinationTables.values[t.kinds[i] == PAWN][t.runLength[i]][digit];
+    for (int k = 0; k < t.runLength[i]; k++) sq[i + k] = static_cast<int8_t>(values[k] + base);
   }
   sq[0] =
       t.pawns ? static_cast<int8_t>((index >> 2) * 8 + (index & 3)) : Geo().triangleSquare[index];
 }
 
-uint32_t DenseCount(const TbGenTable& t) {
-  uint32_t count = t.pawns ? 32 : 10;
-  for (int i = 1; i < t.men; i++) count *= t.kinds[i] == PAWN ? PawnSquares : 64;
-  return count;
+void SetDigits(TbGenTable& t) {
+  t.denseCount = t.pawns ? 32 : 10;
+  for (int i = 1; i < t.men; i++) {
+    uint32_t n = t.kinds[i] == PAWN ? PawnSquares : 64;
+    const uint32_t radix[TbGenMaxRun + 1] = {1, n, n * (n - 1) / 2, n * (n - 1) * (n - 2) / 6};
+    t.digitRadix[i] = radix[t.runLength[i]];
+    t.denseCount *= t.digitRadix[i];
+  }
 }
 
 uint32_t Canonical(const TbGenTable& t, int8_t* sq, int* applied) {

@@ -58,8 +58,9 @@ constexpr uint32_t PawnSquares = 48;
 
 uint32_t Encode(const TbGenTable& t, const int8_t* squares);
 void Decode(const TbGenTable& t, uint32_t index, int8_t* squares);
-// The positions of the dense enumeration of one side to move.
-uint32_t DenseCount(const TbGenTable& t);
+// Fills the radix of every slot's digit and the table's dense size from its
+// men and runs.
+void SetDigits(TbGenTable& t);
 // Brings squares to the table's canonical frame and order; returns the index.
 // `applied` (may be null) receives the symmetry applied, 0 for none.
 uint32_t Canonical(const TbGenTable& t, int8_t* squares, int* applied);

@@ -62,18 +62,25 @@ bool TbGenParseTable(const std::string& name, TbGenTable& t) {
   t.owners[1] = 1;
   for (int owner = 0; owner < 2; owner++) {
     for (char c : men[owner]) {
+      if (t.men == TbGenMaxMen) return false;
       t.kinds[t.men] = KindOfLetter(c);
       t.owners[t.men++] = owner;
     }
   }
   t.runs = false;
-  for (int i = 3; i < t.men; i++) {
-    if (t.kinds[i] == t.kinds[i - 1] && t.owners[i] == t.owners[i - 1]) t.runs = true;
+  for (int i = 0; i < t.men; i++) {
+    bool continues = i >= 3 && t.kinds[i] == t.kinds[i - 1] && t.owners[i] == t.owners[i - 1];
+    t.runLength[i] = continues ? 0 : 1;
+    if (!continues) continue;
+    t.runs = true;
+    int first = i;
+    while (t.runLength[first] == 0) first--;
+    t.runLength[first]++;
   }
   int pawnSides = (men[0].find('p') != std::string::npos) + (men[1].find('p') != std::string::npos);
   t.pawns = pawnSides > 0;
   t.pawnsBothSides = pawnSides == 2;
-  t.denseCount = tbgen::DenseCount(t);
+  tbgen::SetDigits(t);
   return true;
 }
 

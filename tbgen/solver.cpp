@@ -184,6 +184,10 @@ bool MoverExit(const TbGenTable& t, int c, int p, int s) {
   return (c == 0 || t.owners[c - 1] == (s ^ 1)) && (p == 0 || t.owners[p - 1] == s);
 }
 
+void RaiseTo(std::atomic<int>& most, int value) {
+  for (int now = most; value > now && !most.compare_exchange_weak(now, value);) {}
+}
+
 template <class T> T Load(T& x) {
   return std::atomic_ref<T>(x).load(std::memory_order_relaxed);
 }
@@ -376,7 +380,7 @@ void Solver::Initialise(int s) {
     }
     legal += count;
     resolved += mates;
-    for (int v = lastExit; latest > v && !lastExit.compare_exchange_weak(v, latest);) {}
+    RaiseTo(lastExit, latest);
     if (!found.empty()) {
       std::lock_guard<std::mutex> held(keyLock);
       keys.push_back(std::move(found));
@@ -417,7 +421,7 @@ void Solver::InitialiseEpNodes(int s) {
       epPlies[s][e] = static_cast<uint8_t>(std::min(std::max(fold.win, fold.loss), MaxPlies));
       latest = std::max({latest, fold.win, fold.loss});
     }
-    for (int v = lastExit; latest > v && !lastExit.compare_exchange_weak(v, latest);) {}
+    RaiseTo(lastExit, latest);
   });
 }
 
@@ -601,7 +605,7 @@ bool Solver::WriteHalf(int s) {
     wins += w;
     losses += l;
     draws += dr;
-    for (int v = longest; most > v && !longest.compare_exchange_weak(v, most);) {}
+    RaiseTo(longest, most);
     Advance(end - begin);
   });
   pool.ForEach(epKeys[s].size(), Chunk, [&](uint64_t begin, uint64_t end) {

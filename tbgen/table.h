@@ -8,6 +8,7 @@
 #include <vector>
 
 constexpr int TbGenMaxMen = 5;
+constexpr int TbGenMaxRun = 3; // equal men of one side
 
 struct TbGenSummary {
   // Over both halves, one position per class of positions that the board's
@@ -28,9 +29,13 @@ struct TbGenTable {
   int owners[TbGenMaxMen] = {};
   bool pawns = false;
   bool pawnsBothSides = false;
-  bool runs = false;             // two or more equal men of one side
-  uint32_t denseCount = 0;       // positions of the dense enumeration per side
-  std::vector<int8_t> halves[2]; // [s]: s = 0 the first side to move; empty when not kept
+  bool runs = false; // two or more equal men of one side
+  // Per slot: the length of the run of equal men of one side that starts
+  // there (1 for a man alone, kings too), 0 inside a run.
+  int8_t runLength[TbGenMaxMen] = {};
+  uint32_t digitRadix[TbGenMaxMen] = {}; // of the slot's digit in the dense index; 1 inside a run
+  uint32_t denseCount = 0;               // positions of the dense enumeration per side
+  std::vector<int8_t> halves[2];         // [s]: s = 0 the first side to move; empty when not kept
   TbGenSummary summary;
 };
 
