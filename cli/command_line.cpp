@@ -1,9 +1,12 @@
 #include "cli/command_line.h"
 
+#include "egtb/catalogue.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -199,6 +202,53 @@ CLI::Validator PositiveSeconds(double high) {
 CLI::Option* AddPositionArgument(CLI::App& command, std::string& fen) {
   return command.add_option("position", fen, "a FEN in quotes (four or six fields) or startpos")
       ->required();
+}
+
+void AddTableArguments(CLI::App& command, std::vector<std::string>& names, std::vector<int>& men,
+                       int low, int high) {
+  command.add_option("name", names, "a table of the catalogue, such as kqkr")
+      ->check(CLI::Validator(
+          [](std::string& name) -> std::string {
+            for (int t = 1; t <= TbTableCount; t++) {
+              if (name == TbCatalogue[t].name) return "";
+            }
+            return "\"" + name + "\" is not a table of the catalogue (such as kqkr)";
+          },
+          ""));
+  std::string range;
+  for (int n = low; n <= high; n++)
+    range += std::to_string(n) + (n + 1 < high ? ", " : n < high ? " or " : "");
+  command.add_option("--men", men, "every table of that many men (" + range + ")")
+      ->type_name("N")
+      ->allow_extra_args(false)
+      ->check(WholeNumber(low, high));
+}
+
+std::vector<std::string> TablesNamed(const std::vector<std::string>& names,
+                                     const std::vector<int>& men, const std::string& command) {
+  std::vector<std::string> tables = names;
+  for (int n : men) {
+    for (int t = 1; t <= TbTableCount; t++) {
+      if (TbTableMen(t) == n) tables.push_back(TbCatalogue[t].name);
+    }
+  }
+  if (tables.empty()) {
+    std::fprintf(stderr, "korvane %s: name a table or give --men (korvane %s --help)\n",
+                 command.c_str(), command.c_str());
+  }
+  return tables;
+}
+
+void AddThreadsOption(CLI::App& command, int& threads) {
+  constexpr int MaxThreads = 1024;
+  const unsigned hardware = std::thread::hardware_concurrency();
+  threads = hardware ? static_cast<int>(hardware) : 1;
+  command
+      .add_option("--threads", threads,
+                  "threads to use (default: the number of processors, " + std::to_string(threads) +
+                      " here)")
+      ->type_name("N")
+      ->check(WholeNumber(1, MaxThreads));
 }
 
 CLI::Option* AddMovesArgument(CLI::App& command, std::vector<std::string>& moves) {

@@ -46,3 +46,14 @@ CLI::Validator PositiveSeconds(double high);
 CLI::Option* AddPositionArgument(CLI::App& command, std::string& fen);
 // The moves in UCI notation played from that position.
 CLI::Option* AddMovesArgument(CLI::App& command, std::vector<std::string>& moves);
+
+// The tables a tablebase command takes: names of the catalogue, and --men N
+// for every table of N men (low to high).
+void AddTableArguments(CLI::App& command, std::vector<std::string>& names, std::vector<int>& men,
+                       int low, int high);
+// The names and every table of the numbers of men, in that order; when there
+// are none, `command` ("tb generate") says so on standard error.
+std::vector<std::string> TablesNamed(const std::vector<std::string>& names,
+                                     const std::vector<int>& men, const std::string& command);
+// --threads N, by default (set in `threads` here) the number of processors.
+void AddThreadsOption(CLI::App& command, int& threads);

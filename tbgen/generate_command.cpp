@@ -14,18 +14,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/command_line.h"
-#include "tbgen/material.h"
 #include "tbgen/run_plan.h"
 
 namespace {
 
 constexpr int SmallestMen = 3;
 constexpr int LargestMen = 5;
-constexpr int MaxThreads = 1024;
 constexpr double Megabyte = 1 << 20, Gigabyte = 1 << 30;
 constexpr int RunningShown = 3;
 
@@ -68,8 +65,8 @@ std::string Duration(double seconds) {
 void DrawProgress(const TbGenRunProgress& status) {
   std::string line;
   for (size_t k = 0; k < status.running.size() && k < RunningShown; k++) {
-    line += status.running[k].first + " " + std::to_string(int(status.running[k].second * 100)) +
-            "%  ";
+    line +=
+        status.running[k].first + " " + std::to_string(int(status.running[k].second * 100)) + "%  ";
   }
   if (status.running.size() > RunningShown) line += "...  ";
   line += "| " + std::to_string(status.tablesDone) + "/" + std::to_string(status.tablesTotal) +
@@ -97,15 +94,8 @@ void PrintSummary(const TbGenTableReport& report, bool terminal) {
 
 int RunTbGenerate(const GenerateOptions& o) {
   TbGenRunOptions options;
-  options.names = o.names;
-  for (int men : o.men) {
-    for (const std::string& name : TbGenTablesOfMen(men)) options.names.push_back(name);
-  }
-  if (options.names.empty()) {
-    std::fputs("korvane tb generate: name a table or give --men (korvane tb generate --help)\n",
-               stderr);
-    return 2;
-  }
+  options.names = TablesNamed(o.names, o.men, "tb generate");
+  if (options.names.empty()) return 2;
   // Found out before the tables are computed, not after.
   if (const std::string reason = CannotWriteIn(o.out); !reason.empty()) {
     std::fprintf(stderr, "korvane tb generate: cannot write in \"%s\": %s\n",
@@ -129,17 +119,6 @@ int RunTbGenerate(const GenerateOptions& o) {
   return 0;
 }
 
-// A table of the catalogue in its catalogue name.
-CLI::Validator TableName() {
-  return CLI::Validator(
-      [](std::string& name) -> std::string {
-        TbGenTable table;
-        if (TbGenParseTable(name, table)) return "";
-        return "\"" + name + "\" is not a table of the catalogue (such as kqkr)";
-      },
-      "");
-}
-
 CLI::Validator Gigabytes() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
@@ -155,20 +134,13 @@ CLI::Validator Gigabytes() {
 
 void AddTbGenerateCommand(CLI::App& tb) {
   auto o = std::make_shared<GenerateOptions>();
-  const unsigned hardware = std::thread::hardware_concurrency();
-  o->threads = hardware ? static_cast<int>(hardware) : 1;
   const double memory = double(TbGenDefaultMemory()) / Gigabyte;
   Command& command =
       AddCommand(tb, "generate",
                  "<name>... | --men 3|4|5 [--out DIR] [--compress [--drop-uncompressed]] "
                  "[--threads N] [--memory GB]",
                  "compute tables by retrograde analysis", [o] { return RunTbGenerate(*o); });
-  command.add_option("name", o->names, "a table of the catalogue, such as kqkr")
-      ->check(TableName());
-  command.add_option("--men", o->men, "every table of that many men (3, 4 or 5)")
-      ->type_name("N")
-      ->allow_extra_args(false)
-      ->check(WholeNumber(SmallestMen, LargestMen));
+  AddTableArguments(command, o->names, o->men, SmallestMen, LargestMen);
   command.add_option("--out", o->out, "the directory of the files (default: the current one)")
       ->type_name("DIR");
   CLI::Option* compress =
@@ -177,12 +149,7 @@ void AddTbGenerateCommand(CLI::App& tb) {
       .add_flag("--drop-uncompressed", o->dropUncompressed,
                 "then remove the plain halves that no later table of the run reads")
       ->needs(compress);
-  command
-      .add_option("--threads", o->threads,
-                  "threads to use (default: the number of processors, " +
-                      std::to_string(o->threads) + " here)")
-      ->type_name("N")
-      ->check(WholeNumber(1, MaxThreads));
+  AddThreadsOption(command, o->threads);
   char defaultMemory[32];
   std::snprintf(defaultMemory, sizeof defaultMemory, "%.1f", memory);
   command

@@ -10,18 +10,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/command_line.h"
-#include "egtb/catalogue.h"
 #include "tbverify/verify.h"
 
 namespace {
 
 constexpr int SmallestMen = 3;
 constexpr int LargestMen = 5;
-constexpr int MaxThreads = 1024;
 constexpr long long MaxSample = 1LL << 40;
 
 struct VerifyOptions {
@@ -35,17 +32,8 @@ struct VerifyOptions {
 
 int RunTbVerify(const VerifyOptions& o) {
   TbVerifyOptions options;
-  options.names = o.names;
-  for (int men : o.men) {
-    for (int t = 1; t <= TbTableCount; t++) {
-      if (TbTableMen(t) == men) options.names.push_back(TbCatalogue[t].name);
-    }
-  }
-  if (options.names.empty()) {
-    std::fputs("korvane tb verify: name a table or give --men (korvane tb verify --help)\n",
-               stderr);
-    return 2;
-  }
+  options.names = TablesNamed(o.names, o.men, "tb verify");
+  if (options.names.empty()) return 2;
   if (o.pathGiven) options.path = o.path;
   options.sample = static_cast<uint64_t>(o.sample);
   options.threads = o.threads;
@@ -72,34 +60,15 @@ int RunTbVerify(const VerifyOptions& o) {
   return status;
 }
 
-// A table of the catalogue in its catalogue name.
-CLI::Validator TableName() {
-  return CLI::Validator(
-      [](std::string& name) -> std::string {
-        for (int t = 1; t <= TbTableCount; t++) {
-          if (name == TbCatalogue[t].name) return "";
-        }
-        return "\"" + name + "\" is not a table of the catalogue (such as kqkr)";
-      },
-      "");
-}
-
 } // namespace
 
 void AddTbVerifyCommand(CLI::App& tb) {
   auto o = std::make_shared<VerifyOptions>();
-  const unsigned hardware = std::thread::hardware_concurrency();
-  o->threads = hardware ? static_cast<int>(hardware) : 1;
-  Command& command = AddCommand(
-      tb, "verify", "<name>... | --men 3|4|5 [--path DIRS] [--sample N] [--threads N]",
-      "check tables against their moves, as the engine reads them",
-      [o] { return RunTbVerify(*o); });
-  command.add_option("name", o->names, "a table of the catalogue, such as kqkr")
-      ->check(TableName());
-  command.add_option("--men", o->men, "every table of that many men (3, 4 or 5)")
-      ->type_name("N")
-      ->allow_extra_args(false)
-      ->check(WholeNumber(SmallestMen, LargestMen));
+  Command& command =
+      AddCommand(tb, "verify", "<name>... | --men 3|4|5 [--path DIRS] [--sample N] [--threads N]",
+                 "check tables against their moves, as the engine reads them",
+                 [o] { return RunTbVerify(*o); });
+  AddTableArguments(command, o->names, o->men, SmallestMen, LargestMen);
   command
       .add_option("--path", o->path,
                   "the table directories, separated by \",\" or \";\" (default: those of the "
@@ -111,10 +80,5 @@ void AddTbVerifyCommand(CLI::App& tb) {
                   "this many random positions of each half instead of every position")
       ->type_name("N")
       ->check(WholeNumber(1, MaxSample));
-  command
-      .add_option("--threads", o->threads,
-                  "threads to use (default: the number of processors, " +
-                      std::to_string(o->threads) + " here)")
-      ->type_name("N")
-      ->check(WholeNumber(1, MaxThreads));
+  AddThreadsOption(command, o->threads);
 }

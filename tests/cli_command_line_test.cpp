@@ -99,14 +99,19 @@ TEST(CommandLine, RefusesBadCommandLinesWithOneLineNamingTheProblem) {
       {"tb probe 8/8/8/8/8/8/8/K1k5 --path", {"--path", "needs a value"}},
       {"tb generate", {"name a table", "--men"}},
       {"tb generate kkq", {"\"kkq\"", "catalogue"}},
-      {"tb generate --men 5", {"--men", "3 to 4"}},
+      {"tb generate --men 6", {"--men", "3 to 5"}},
       {"tb generate krk --threads 0", {"--threads"}},
+      {"tb generate krk --memory 0", {"--memory", "gigabytes"}},
+      {"tb generate krk --drop-uncompressed", {"--drop-uncompressed", "--compress"}},
       {"tb generate krk --bogus", {"unknown option --bogus"}},
       // A directory that cannot be written, found before any table is made,
       // with the system's reason.
       {"tb generate krk --out /nonexistent/tbgen", {std::strerror(ENOENT)}},
       {"tb generate krk --out " + d + "/plain-file", {std::strerror(ENOTDIR)}},
       {"tb generate krk --out " + unwritable, {unwritable, CannotCreateIn(unwritable)}},
+      {"tb verify", {"name a table", "--men"}},
+      {"tb verify kkq", {"\"kkq\"", "catalogue"}},
+      {"tb verify krk --sample 0", {"--sample", "1 to"}},
       // Only table halves of the catalogue's names and sizes are compressed.
       {"tb compress", {"file", "required"}},
       {"tb compress " + d + "/g.nbw", {"g.nbw", "not a table half", "\"g\""}},
@@ -187,7 +192,7 @@ TEST(CommandLine, EveryCommandAnswersHelpWithTheUsageLineOfTheReadme) {
   }
   // Every command of the host, the groups' own included.
   for (const char* path : {"perft", "divide", "think", "bench", "eval", "uci", "match", "tb probe",
-                           "tb generate", "tb compress"})
+                           "tb generate", "tb compress", "tb verify"})
     EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
   EXPECT_EQ(Help("think").output, RunCommand(Korvane + " think -h").output);
 }

@@ -1,7 +1,7 @@
 // `korvane tb generate`: halves of exactly the catalogue's sizes for the named
 // table and the tables its captures lead to, a summary line for each, the
 // compressed halves reading like the plain ones, whole tables skipped and
-// broken ones made again, and refusals of bad arguments.
+// broken ones made again, and a run refused for its memory.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,14 +87,9 @@ TEST(TbGenCli, SkipsWholeTablesAndRemakesBrokenOnes) {
   EXPECT_EQ(std::filesystem::file_size(dir + "/kqkr.nbw"), TbCatalogue[19].expectedSize[0]);
 }
 
-TEST(TbGenCli, RefusesBadArguments) {
-  for (const char* args :
-       {"", "kkq", "--men 2", "--men 6", "krk --out /nonexistent/tbgen", "krk --threads 0",
-        "krk --memory 0", "krk --memory lots", "krk --drop-uncompressed", "krk --bogus"}) {
-    CommandResult r = RunCommand(Korvane + " tb generate " + args + " 2>&1");
-    EXPECT_EQ(r.status, 2) << args << ": " << r.output;
-  }
-  // A table that needs more memory than allowed is refused before any work.
+// A run whose tables need more memory than it is allowed is refused before
+// any work.
+TEST(TbGenCli, RefusesARunBeyondItsMemory) {
   std::string dir = FreshDirectory("memory");
   CommandResult r = RunCommand(Korvane + " tb generate krpkr --memory 0.5 --out " + dir + " 2>&1");
   EXPECT_EQ(r.status, 1) << r.output;
