@@ -6,23 +6,18 @@
 
 #include <cstdio>
 
-#include "match/match_runner.h"
+#include "support/stockfish_match.h"
 
 namespace {
 
 TEST(KorvaneMatch, TwentyGamesAgainstStockfish) {
-  MatchSettings settings;
-  settings.engines[0].command = std::string("'") + KORVANE_BUILD_DIR + "/korvane' uci";
-  settings.engines[0].options = {{"Hash", "16"}};
-  settings.engines[1].command = "/usr/games/stockfish";
-  settings.engines[1].options = {
-      {"Threads", "1"}, {"Hash", "16"}, {"UCI_LimitStrength", "true"}, {"UCI_Elo", "1500"}};
+  MatchSettings settings =
+      KorvaneAgainstStockfish("Korvane vs Stockfish (UCI_Elo 1500)", "korvane_vs_stockfish.pgn");
+  settings.engines[1].options.push_back({"UCI_LimitStrength", "true"});
+  settings.engines[1].options.push_back({"UCI_Elo", "1500"});
   settings.games = 20;
   settings.baseMs = 2000;
   settings.incrementMs = 50;
-  settings.event = "Korvane vs Stockfish (UCI_Elo 1500)";
-  settings.pgnPath = std::string(KORVANE_BUILD_DIR) + "/korvane_vs_stockfish.pgn";
-  settings.verbose = true;
 
   MatchSummary summary;
   ASSERT_EQ(RunMatch(settings, summary), "");

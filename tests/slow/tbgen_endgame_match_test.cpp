@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/fen.h"
-#include "match/match_runner.h"
+#include "support/stockfish_match.h"
 #include "tbgen_support.h"
 
 namespace {
@@ -20,7 +20,8 @@ constexpr int MinMoves = 12, MaxMoves = 30; // the winner's moves to mate at the
 TEST(TbGenEndgameMatch, WonFiveManEndingsAreConvertedAgainstStockfish) {
   const TbGenTestTables made = TbGenTestMake({"kqnkr"}, "endgame-match", 2);
   const TbGenTable& t = made["kqnkr"];
-  MatchSettings settings;
+  MatchSettings settings =
+      KorvaneAgainstStockfish("Korvane with KQNKR vs Stockfish", "korvane_kqnkr_vs_stockfish.pgn");
   std::mt19937 rng(21);
   while (settings.openings.size() < StartPositions) {
     int squares[TbGenMaxMen];
@@ -32,17 +33,11 @@ TEST(TbGenEndgameMatch, WonFiveManEndingsAreConvertedAgainstStockfish) {
     if (pos.inCheck) continue;
     settings.openings.push_back({PositionToFen(pos), {}});
   }
-  settings.engines[0].command = std::string("'") + KORVANE_BUILD_DIR + "/korvane' uci";
-  settings.engines[0].options = {{"Hash", "16"}, {"TablebasePath", made.dir}};
-  settings.engines[1].command = "/usr/games/stockfish";
-  settings.engines[1].options = {{"Threads", "1"}, {"Hash", "16"}};
+  settings.engines[0].options.push_back({"TablebasePath", made.dir});
   settings.games = 2 * StartPositions;
   settings.baseMs = 10000;
   settings.incrementMs = 100;
   settings.maxPlies = 400;
-  settings.event = "Korvane with KQNKR vs Stockfish";
-  settings.pgnPath = std::string(KORVANE_BUILD_DIR) + "/korvane_kqnkr_vs_stockfish.pgn";
-  settings.verbose = true;
 
   MatchSummary summary;
   ASSERT_EQ(RunMatch(settings, summary), "");
