@@ -55,8 +55,10 @@ for preset in win32 win64; do
 done
 
 # Twenty games of korvane uci against Stockfish at 2 s + 0.05 s through the
-# match runner; the PGN stays at build/release/korvane_vs_stockfish.pgn.
-ctest --preset slow -R '^KorvaneMatch\.'
+# match runner, and six from won KQN-KR positions with the five-man table; the
+# PGNs stay at build/release/korvane_vs_stockfish.pgn and
+# build/release/korvane_kqnkr_vs_stockfish.pgn.
+ctest --preset slow -R '^(KorvaneMatch|TbGenEndgameMatch)\.'
 
 # The Debian package, installed as a user would, plays two games against
 # Stockfish with nothing but /usr/bin/korvane; then it is removed again.
