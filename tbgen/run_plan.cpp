@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "egtb/catalogue.h"
+#include "egtb/index_tables.h"
 #include "os/physical_memory.h"
 #include "tbgen/compressor.h"
 #include "tbgen/half_files.h"
@@ -286,6 +287,7 @@ uint64_t TbGenDefaultMemory() {
 }
 
 std::string TbGenRun(const TbGenRunOptions& options) {
+  if (!TbBuildIndexTables()) return "cannot build the index tables";
   Run run(options);
   auto whole = [&](const TbGenTable& table, int s, bool* packed) {
     const std::string path = TbGenHalfPath(options.out, table.name, s);

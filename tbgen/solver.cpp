@@ -635,8 +635,9 @@ bool Solver::WriteHalf(int s) {
 }
 
 bool Solver::Run() {
-  if (!TbBuildIndexTables()) {
-    Fail("cannot build the index tables");
+  // Built once before any table starts: the building is not for threads.
+  if (!TbIndexTablesBuilt()) {
+    Fail("the index tables are not built");
     return false;
   }
   MakeExits(t, exits);

@@ -29,7 +29,8 @@ struct TbGenSolveHooks {
   std::function<void(int64_t bytes)> memory;     // taken (> 0) and given back (< 0)
 };
 
-// Solves `table` (parsed by TbGenParseTable) and fills its summary.
+// Solves `table` (parsed by TbGenParseTable) and fills its summary. The
+// engine's index tables must be built (TbBuildIndexTables).
 bool TbGenSolve(TbGenTable& table, TbGenWorkerPool& pool, const TbGenSolveHooks& hooks,
                 std::string& error);
 

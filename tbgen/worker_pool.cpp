@@ -11,7 +11,8 @@ struct TbGenWorkerPool::Pass {
 };
 
 TbGenWorkerPool::TbGenWorkerPool(int threads) : threads_(std::max(1, threads)) {
-  for (int w = 1; w < threads_; w++) workers_.emplace_back([this] { Work(); });
+  if (threads_ == 1) return; // the calling thread does all
+  for (int w = 0; w < threads_; w++) workers_.emplace_back([this] { Work(); });
 }
 
 TbGenWorkerPool::~TbGenWorkerPool() {
@@ -60,14 +61,12 @@ void TbGenWorkerPool::ForEach(uint64_t count, uint64_t chunk,
     RunChunks(pass);
     return;
   }
-  {
-    std::lock_guard<std::mutex> held(lock_);
-    passes_.push_back(&pass);
-  }
-  opened_.notify_all();
-  RunChunks(pass);
   std::unique_lock<std::mutex> held(lock_);
-  auto open = std::find(passes_.begin(), passes_.end(), &pass);
-  if (open != passes_.end()) passes_.erase(open);
-  finished_.wait(held, [&] { return pass.helpers == 0; });
+  passes_.push_back(&pass);
+  opened_.notify_all();
+  // The workers take every chunk; the pass is over once it is closed (all
+  // chunks taken) and no worker is still inside it.
+  finished_.wait(held, [&] {
+    return pass.helpers == 0 && std::find(passes_.begin(), passes_.end(), &pass) == passes_.end();
+  });
 }

@@ -12,7 +12,9 @@
 
 class TbGenWorkerPool {
 public:
-  // `threads` - 1 workers: the thread that opens a pass works on it too.
+  // `threads` workers do the passes while the threads that open them wait,
+  // so a run takes that many cores however many tables it makes at once;
+  // with one thread the caller does all.
   explicit TbGenWorkerPool(int threads);
   ~TbGenWorkerPool();
   TbGenWorkerPool(const TbGenWorkerPool&) = delete;
