@@ -11,6 +11,9 @@ seconds=${2:-10}
 korvane=build/release/korvane
 with=$(mktemp -d) without=$(mktemp -d)
 trap 'rm -rf "$with" "$without"' EXIT
+# Without a path of their own, think reads the default table directory: an
+# empty data directory keeps it out of both runs.
+export XDG_DATA_HOME=$without
 printf '[Tablebase]\nPath=%s\nCacheSizeKB=65536\n' "$tables" > "$with/Velmoral.ini"
 
 positions=(

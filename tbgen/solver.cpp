@@ -46,6 +46,8 @@ enum EpState : uint8_t { EpWin = 1, EpDraw, EpLoss, EpDeferred, EpNone };
 constexpr int MaxPlies = 255; // what A can hold: a mate in 128 moves
 constexpr uint64_t Chunk = 1 << 16;
 constexpr uint8_t NoValue = 127;
+constexpr const char* NoExitValue =
+    ": a capture or promotion leads to a position that its table holds no exact value for";
 
 // A capture or promotion: the smaller table, whether its first side is our
 // second side (the board then reads turned), and where each of our slots goes
@@ -355,7 +357,7 @@ void Solver::Initialise(int s) {
         turned[distinct++] = static_cast<uint8_t>(applied != 0);
       }
       if (repeats) distinct = DropRepeats(successors, turned, distinct);
-      if (fold.broken) Fail(t.name + ": a smaller table lacks the value of a legal position");
+      if (fold.broken) Fail(t.name + NoExitValue);
       if (distinct > MaxCount) Fail(t.name + ": more moves than a state byte counts");
       uint8_t a = 0, b;
       if (n == 0) {
@@ -415,7 +417,7 @@ void Solver::InitialiseEpNodes(int s) {
         TbGenChild& c = children[k];
         fold.Add(ExitOutcome(exits.at[c.captured + 1][0][0], c.squares, s));
       }
-      if (fold.broken) Fail(t.name + ": a smaller table lacks the value of a legal position");
+      if (fold.broken) Fail(t.name + NoExitValue);
       uint8_t st = fold.win ? EpWin : fold.draw ? EpDraw : fold.loss ? EpLoss : EpNone;
       epState[s][e] = st;
       epPlies[s][e] = static_cast<uint8_t>(std::min(std::max(fold.win, fold.loss), MaxPlies));
