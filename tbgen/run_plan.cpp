@@ -28,6 +28,12 @@ enum class Work { None, Compress, Generate };
 constexpr double CompressWeight = 0.2;
 constexpr auto ProgressPeriod = std::chrono::milliseconds(500);
 constexpr double SecondsBeforeEstimate = 5;
+// Kept back from the memory allowance for what the estimates of the tables
+// leave out: the run's own tables and threads, and the heap's slack after
+// hours of tables side by side (a whole five-man run at 6 GB went 110 MB
+// over without it).
+constexpr uint64_t LeastReserve = uint64_t(256) << 20;
+constexpr int ReserveShare = 16;
 
 struct Job {
   TbGenTable table;
@@ -165,7 +171,7 @@ void Run::Report(const std::chrono::steady_clock::time_point& start) {
 
 std::string Run::Execute() {
   auto start = std::chrono::steady_clock::now();
-  const uint64_t budget = options.memoryBytes;
+  const uint64_t budget = TbGenTablesBudget(options.memoryBytes);
   uint64_t held = 0;
   std::vector<std::thread> drivers;
   std::string firstError;
@@ -229,10 +235,6 @@ std::string Run::Execute() {
   return firstError;
 }
 
-} // namespace
-
-namespace {
-
 // The tables of `names` with, for each table that `expand` accepts, the tables
 // it reads, each after those; empty when a name is not in the catalogue.
 std::vector<std::string> Order(const std::vector<std::string>& names,
@@ -278,6 +280,11 @@ uint64_t TbGenTableBytes(const std::string& name, bool compress) {
   return TbGenWorkBytes(table) + most;
 }
 
+uint64_t TbGenTablesBudget(uint64_t memoryBytes) {
+  const uint64_t reserve = std::max(LeastReserve, memoryBytes / ReserveShare);
+  return memoryBytes > reserve ? memoryBytes - reserve : 0;
+}
+
 uint64_t TbGenDefaultMemory() {
   constexpr uint64_t Gigabyte = uint64_t(1) << 30;
   uint64_t total = PhysicalMemoryBytes();
@@ -300,6 +307,8 @@ std::string TbGenRun(const TbGenRunOptions& options) {
     return !whole(table, 0, &packed) || !whole(table, 1, &packed);
   });
   if (order.empty()) return "no tables to make";
+  const uint64_t budget = TbGenTablesBudget(options.memoryBytes);
+  const uint64_t reserve = options.memoryBytes - budget;
   for (const std::string& name : order) {
     auto job = std::make_unique<Job>();
     TbGenParseTable(name, job->table);
@@ -329,10 +338,10 @@ std::string TbGenRun(const TbGenRunOptions& options) {
     } else {
       job->started = job->done = true;
     }
-    if (job->bytes > options.memoryBytes) {
+    if (job->bytes > budget) {
       char needed[64];
-      std::snprintf(needed, sizeof needed, "%.1f GB", double(job->bytes) / (1 << 30));
-      return name + " needs " + needed + ", more than the memory allowed";
+      std::snprintf(needed, sizeof needed, "%.1f GB", double(job->bytes + reserve) / (1 << 30));
+      return name + " needs " + needed + " with the run's own, more than the memory allowed";
     }
     run.jobs.push_back(std::move(job));
   }

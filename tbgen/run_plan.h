@@ -30,7 +30,7 @@ struct TbGenRunOptions {
   std::vector<std::string> names; // catalogue names; what they need is added
   std::string out;                // directory of the files ("" the current one)
   int threads = 1;
-  uint64_t memoryBytes = 0;      // the most the tables being made may hold at once
+  uint64_t memoryBytes = 0;      // the most the whole run may hold at once
   bool compress = false;         // write and check each half's .emd as well
   bool dropUncompressed = false; // then remove plain halves no later table needs
   std::function<void(const TbGenRunProgress&)> progress; // about twice a second
@@ -42,6 +42,9 @@ struct TbGenRunOptions {
 std::vector<std::string> TbGenRunOrder(const std::vector<std::string>& names);
 // The most memory the making of one table takes, its smaller tables included.
 uint64_t TbGenTableBytes(const std::string& name, bool compress);
+// What the tables being made may hold at once under a memory allowance for
+// the whole run.
+uint64_t TbGenTablesBudget(uint64_t memoryBytes);
 // The machine's memory less a margin for the system.
 uint64_t TbGenDefaultMemory();
 // Runs the plan; "" when every table of it is whole at the end, else what
