@@ -251,6 +251,15 @@ void AddThreadsOption(CLI::App& command, int& threads) {
       ->check(WholeNumber(1, MaxThreads));
 }
 
+void AddHashOption(CLI::App& command, int& hashMb, const std::string& what) {
+  command
+      .add_option("--hash", hashMb,
+                  what + ", 1 to " + std::to_string(MaxHashMb) + " (" + std::to_string(hashMb) +
+                      " by default)")
+      ->type_name("MB")
+      ->check(WholeNumber(1, MaxHashMb, "megabytes"));
+}
+
 CLI::Option* AddMovesArgument(CLI::App& command, std::vector<std::string>& moves) {
   return command.add_option("moves", moves, "moves in UCI notation played from the position");
 }

@@ -57,3 +57,9 @@ std::vector<std::string> TablesNamed(const std::vector<std::string>& names,
                                      const std::vector<int>& men, const std::string& command);
 // --threads N, by default (set in `threads` here) the number of processors.
 void AddThreadsOption(CLI::App& command, int& threads);
+// The most megabytes of hash tables: the allowance the engine takes is a
+// 32-bit count of bytes.
+constexpr int MaxHashMb = 4294;
+// --hash MB, the engine's hash tables from 1 to MaxHashMb, `hashMb` as its
+// default; `what` says what the value is for.
+void AddHashOption(CLI::App& command, int& hashMb, const std::string& what);

@@ -35,7 +35,6 @@ namespace {
 
 constexpr int DefaultSeconds = 10;
 constexpr int DefaultHashMb = 64;
-constexpr int MaxHashMb = 4294;
 constexpr int MaxSeconds = 1000000;
 constexpr int MaxMovesToGo = 32767; // also the record's "rest of the game"
 // Often enough that a long root move does not look like a hang.
@@ -342,12 +341,7 @@ void AddThinkCommand(CLI::App& app) {
           ->check(WholeNumber(1, MaxFixedDepth));
   CLI::Option* infinite = command.add_flag("--infinite", o->infinite,
                                            "analyse until Enter, the end of input or Ctrl-C");
-  command
-      .add_option("--hash", o->hashMb,
-                  "memory for the hash tables, 1 to " + std::to_string(MaxHashMb) + " (" +
-                      std::to_string(DefaultHashMb) + " by default)")
-      ->type_name("MB")
-      ->check(WholeNumber(1, MaxHashMb, "megabytes"));
+  AddHashOption(command, o->hashMb, "memory for the hash tables");
   for (CLI::Option* option : clock) option->excludes(time)->excludes(depth)->excludes(infinite);
   time->excludes(depth)->excludes(infinite);
   depth->excludes(infinite);

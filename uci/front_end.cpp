@@ -44,7 +44,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int DefaultHashMb = 32;
-constexpr int MaxHashMb = 4294;
 constexpr int DefaultCacheKb = 1024;
 constexpr int MaxCacheKb = 4194303; // the cache's byte count must fit 32 bits
 constexpr int MaxPathLength = 509;  // what the engine reads of the path
@@ -648,10 +647,5 @@ void AddUciCommand(CLI::App& app) {
   Command& command = AddCommand(app, "uci", "[--hash MB]",
                                 "speak UCI on standard input and output, for a chess GUI",
                                 [o] { return RunUci(*o); });
-  command
-      .add_option("--hash", o->hashMb,
-                  "the Hash option's value at the start, 1 to " + std::to_string(MaxHashMb) + " (" +
-                      std::to_string(DefaultHashMb) + " by default)")
-      ->type_name("MB")
-      ->check(WholeNumber(1, MaxHashMb, "megabytes"));
+  AddHashOption(command, o->hashMb, "the Hash option's value at the start");
 }
