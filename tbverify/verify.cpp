@@ -414,9 +414,10 @@ std::vector<TbVerifyResult> TbVerify(const TbVerifyOptions& options) {
     while (t <= TbTableCount && name != TbCatalogue[t].name) t++;
     if (t > TbTableCount) {
       results.push_back({name, false, 0, 0, "no such table in the catalogue"});
-      continue;
+    } else {
+      results.push_back(VerifyTable(t, *halves, options));
     }
-    results.push_back(VerifyTable(t, *halves, options));
+    if (options.finished) options.finished(results.back());
   }
   TbShutdown();
   return results;

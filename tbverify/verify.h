@@ -14,6 +14,14 @@
 #include <string>
 #include <vector>
 
+struct TbVerifyResult {
+  std::string name;
+  bool passed = false;
+  uint64_t positions = 0; // checked, both halves
+  double seconds = 0;
+  std::string failure; // the first disagreement, or why the table could not be checked
+};
+
 struct TbVerifyOptions {
   std::vector<std::string> names; // catalogue names
   // The table directories, separated by "," or ";"; without them those of
@@ -22,14 +30,7 @@ struct TbVerifyOptions {
   uint64_t sample = 0; // 0: every position, else this many per half, drawn at random
   int threads = 1;
   std::function<void(const std::string& half, double fraction)> progress; // from any thread
-};
-
-struct TbVerifyResult {
-  std::string name;
-  bool passed = false;
-  uint64_t positions = 0; // checked, both halves
-  double seconds = 0;
-  std::string failure; // the first disagreement, or why the table could not be checked
+  std::function<void(const TbVerifyResult&)> finished; // each table as it is checked
 };
 
 // Checks the tables one after the other.

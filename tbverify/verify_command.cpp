@@ -47,7 +47,8 @@ int RunTbVerify(const VerifyOptions& o) {
     };
   }
   int status = 0;
-  for (const TbVerifyResult& r : TbVerify(options)) {
+  options.finished = [&](const TbVerifyResult& r) {
+    std::lock_guard<std::mutex> held(lock);
     if (terminal) std::printf("\r\x1b[K");
     if (r.passed) {
       std::printf("%s: %llu positions agree with their moves, %.1f s\n", r.name.c_str(),
@@ -56,7 +57,9 @@ int RunTbVerify(const VerifyOptions& o) {
       std::printf("%s: FAILED: %s\n", r.name.c_str(), r.failure.c_str());
       status = 1;
     }
-  }
+    std::fflush(stdout);
+  };
+  TbVerify(options);
   return status;
 }
 
