@@ -216,6 +216,9 @@ struct Solver {
   std::atomic<uint64_t> progressDone{0};
   uint64_t progressTotal = 1;
 
+  Solver(TbGenTable& table, TbGenWorkerPool& workers, const TbGenSolveHooks& solveHooks)
+      : t(table), pool(workers), hooks(solveHooks) {}
+
   void Fail(const std::string& message) {
     std::lock_guard<std::mutex> held(errorLock);
     if (error.empty()) error = message;
