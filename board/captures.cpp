@@ -1,7 +1,7 @@
 #include "board/captures.h"
 
 #include "board/rays.h"
-#include "search/static_exchange.h"
+#include "board/static_exchange.h"
 
 int CaptureThreshold = 0;
 

@@ -3,7 +3,7 @@
 #include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/rays.h"
-#include "search/static_exchange.h"
+#include "board/static_exchange.h"
 
 namespace {
 

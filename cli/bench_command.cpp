@@ -11,11 +11,11 @@
 
 #include "board/geometry.h"
 #include "board/hash_keys.h"
-#include "cli/bench_positions.h"
-#include "cli/command_line.h"
-#include "cli/engine_loader.h"
-#include "cli/game_record.h"
-#include "cli/host_callback.h"
+#include "common/bench_positions.h"
+#include "common/command_line.h"
+#include "common/engine_loader.h"
+#include "common/game_record.h"
+#include "common/host_callback.h"
 #include "host/byte_order.h"
 #include "host/records.h"
 

@@ -1,6 +1,6 @@
 // The commands that drive the engine: `perft`, `divide`, `think`, `bench`,
 // `eval` and `tb probe`. Each declares itself, its arguments and its help on
-// the command line given (cli/command_line.h).
+// the command line given (common/command_line.h).
 #pragma once
 
 namespace CLI {

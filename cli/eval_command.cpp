@@ -10,8 +10,8 @@
 
 #include "board/geometry.h"
 #include "board/hash_keys.h"
-#include "cli/command_line.h"
-#include "cli/game_record.h"
+#include "common/command_line.h"
+#include "common/game_record.h"
 #include "eval/eval_trace.h"
 #include "eval/game_stage.h"
 #include "host/import_position.h"

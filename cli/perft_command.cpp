@@ -15,8 +15,8 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
-#include "cli/command_line.h"
-#include "cli/game_record.h"
+#include "common/command_line.h"
+#include "common/game_record.h"
 #include "host/import_position.h"
 #include "host/session.h"
 

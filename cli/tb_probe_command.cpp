@@ -11,7 +11,7 @@
 #include "board/fen.h"
 #include "board/geometry.h"
 #include "board/hash_keys.h"
-#include "cli/command_line.h"
+#include "common/command_line.h"
 #include "egtb/tb_adapter.h"
 #include "search/scores.h"
 

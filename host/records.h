@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // HostGameRecord, read by Eng9.
 constexpr size_t HostGameRecordSize = 2168;
@@ -22,13 +23,40 @@ constexpr size_t ClockFixedDepthOffset = 2164; // int16 plies
 constexpr size_t ClockAnalysisOffset = 2166;   // int16, 2 = analysis
 constexpr int MaxGameMoves = 512;
 
-// Report records, filled by the engine and sent through Func3.
+// Report records, filled by the engine and sent through Func3 with one of
+// these message codes.
+constexpr int MsgPv = 340;
+constexpr int MsgSearchStart = 341;
+constexpr int MsgCurrentMove = 342;
+constexpr int MsgNodes = 343;
+constexpr int MsgDepth = 344;
+constexpr int MaxReportedPv = 32;
+constexpr uint32_t PvRecordTag = 65553;
+constexpr int HostScoreCentipawns = 1;
+constexpr int HostScoreMate = 2;
 constexpr size_t PvRecordSize = 10092;
 constexpr size_t MoveRecordSize = 28;
 constexpr size_t DepthRecordSize = 24;
 constexpr size_t NodeRecordSize = 32;
 constexpr size_t SettingsRecordSize = 24;
 constexpr size_t SettingsAllowanceOffset = 20;
+// Fields of the report records: the words at 8 and 16 go with every message.
+constexpr size_t RecordWord8 = 8;
+constexpr size_t RecordWord16 = 16;
+constexpr size_t DepthValueOffset = 20;
+constexpr size_t DepthPadOffset = 22;
+constexpr size_t NodeCountOffset = 20;
+constexpr size_t NodePadOffset1 = 24;
+constexpr size_t NodePadOffset2 = 28;
+constexpr size_t MoveNumberOffset = 20;
+constexpr size_t MovePadOffset = 22;
+constexpr size_t MoveWordOffset = 24;
+constexpr size_t PvTagOffset = 20;
+constexpr size_t PvLengthOffset = 90;
+constexpr size_t PvMovesOffset = 92;
+constexpr size_t PvElapsedOffset = 220;
+constexpr size_t PvScoreValueOffset = 10088;
+constexpr size_t PvScoreKindOffset = 10090;
 
 // Host move form: from, to (host numbering), flags, promotion code.
 constexpr int HostMoveCapture = 0x80;

@@ -9,24 +9,6 @@
 
 namespace {
 
-// Fields the engine writes (byte offsets).
-constexpr size_t RecordWord8 = 8;
-constexpr size_t RecordWord16 = 16;
-constexpr size_t DepthValueOffset = 20;
-constexpr size_t DepthPadOffset = 22;
-constexpr size_t NodeCountOffset = 20;
-constexpr size_t NodePadOffset1 = 24;
-constexpr size_t NodePadOffset2 = 28;
-constexpr size_t MoveNumberOffset = 20;
-constexpr size_t MovePadOffset = 22;
-constexpr size_t MoveWordOffset = 24;
-constexpr size_t PvTagOffset = 20;
-constexpr size_t PvLengthOffset = 90;
-constexpr size_t PvMovesOffset = 92;
-constexpr size_t PvElapsedOffset = 220;
-constexpr size_t PvScoreValueOffset = 10088;
-constexpr size_t PvScoreKindOffset = 10090;
-
 constexpr int LastSilentDepth = 5; // current moves are reported from iteration 6 on
 
 void Send(int code, uint8_t* record) {

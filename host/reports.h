@@ -5,18 +5,8 @@
 #include <cstdint>
 
 #include "board/move.h"
+#include "host/records.h"
 
-constexpr int MsgPv = 340;
-constexpr int MsgSearchStart = 341;
-constexpr int MsgCurrentMove = 342;
-constexpr int MsgNodes = 343;
-constexpr int MsgDepth = 344;
-
-constexpr int MaxReportedPv = 32;
-constexpr uint32_t PvRecordTag = 65553;
-
-constexpr int HostScoreCentipawns = 1;
-constexpr int HostScoreMate = 2;
 
 struct HostScore {
   int16_t value;

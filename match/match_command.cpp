@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "common/command_line.h"
 #include "match/match_runner.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // `korvane match`: a match between two UCI engines, declared on the command
-// line given (cli/command_line.h).
+// line given (common/command_line.h).
 #pragma once
 
 namespace CLI {

@@ -1,5 +1,5 @@
 // The table maker's commands, `korvane tb generate` and `korvane tb compress`,
-// declared on the `tb` group of the command line (cli/command_line.h).
+// declared on the `tb` group of the command line (common/command_line.h).
 #pragma once
 
 namespace CLI {

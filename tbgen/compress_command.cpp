@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "common/command_line.h"
 #include "egtb/catalogue.h"
 #include "tbgen/compressor.h"
 #include "tbgen/material.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "common/command_line.h"
 #include "tbgen/run_plan.h"
 
 namespace {

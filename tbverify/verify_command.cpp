@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "common/command_line.h"
 #include "tbverify/verify.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The table checker's command, `korvane tb verify`, declared on the `tb`
-// group of the command line (cli/command_line.h).
+// group of the command line (common/command_line.h).
 #pragma once
 
 namespace CLI {

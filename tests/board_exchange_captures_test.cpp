@@ -8,7 +8,7 @@
 #include "board/captures.h"
 #include "board/make_move.h"
 #include "board_fixture.h"
-#include "search/static_exchange.h"
+#include "board/static_exchange.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/bench_positions.h"
+#include "common/bench_positions.h"
 #include "support/run_command.h"
 
 namespace {

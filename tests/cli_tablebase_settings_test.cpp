@@ -8,7 +8,7 @@
 #include <fstream>
 #include <optional>
 
-#include "cli/tablebase_settings.h"
+#include "common/tablebase_settings.h"
 #include "support/run_command.h"
 #include "support/tb_files.h"
 

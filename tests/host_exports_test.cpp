@@ -10,8 +10,8 @@
 
 #include "board/geometry.h"
 #include "board/hash_keys.h"
-#include "cli/engine_loader.h"
-#include "cli/game_record.h"
+#include "common/engine_loader.h"
+#include "common/game_record.h"
 #include "host/byte_order.h"
 #include "host/exports.h"
 #include "host/import_position.h"

@@ -15,7 +15,7 @@
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
-#include "cli/game_record.h"
+#include "common/game_record.h"
 #include "host/byte_order.h"
 #include "host/exports.h"
 #include "host/import_position.h"

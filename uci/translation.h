@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/game_record.h"
+#include "common/game_record.h"
 #include "uci/time_manager.h"
 
 // A decimal integer with an optional sign and nothing else around it.

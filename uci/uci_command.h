@@ -1,5 +1,5 @@
 // `korvane uci`: the UCI front end on standard input and output, declared on
-// the command line given (cli/command_line.h).
+// the command line given (common/command_line.h).
 #pragma once
 
 namespace CLI {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "cli/command_line.h"
+#include "common/command_line.h"
 
 void AddMatchCommand(CLI::App& app) {
   Command& command =

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/engine_loader.h"
+#include "common/engine_loader.h"
 #include "support/func3_recorder.h"
 #include "support/game_record_builder.h"
 #include "support/tb_files.h"

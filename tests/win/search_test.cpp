@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "cli/bench_positions.h"
+#include "common/bench_positions.h"
 
 namespace {
 

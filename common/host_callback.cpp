@@ -1,4 +1,4 @@
-#include "cli/host_callback.h"
+#include "common/host_callback.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 // declares its own commands; this file only assembles them.
 #include <string>
 
-#include "cli/bench_positions.h"
-#include "cli/command_line.h"
+#include "common/bench_positions.h"
+#include "common/command_line.h"
 #include "cli/commands.h"
 #include "match/match_command.h"
 #include "tbgen/commands.h"

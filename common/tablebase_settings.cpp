@@ -1,4 +1,4 @@
-#include "cli/tablebase_settings.h"
+#include "common/tablebase_settings.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "cli/game_record.h"
+#include "common/game_record.h"
 
 #include "board/fen.h"
 #include "board/make_move.h"

@@ -1,4 +1,4 @@
-#include "cli/engine_loader.h"
+#include "common/engine_loader.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "search/static_exchange.h"
+#include "board/static_exchange.h"
 
 #include <bit>
 #include <cstdint>
