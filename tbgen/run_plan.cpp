@@ -301,12 +301,23 @@ std::string TbGenRun(const TbGenRunOptions& options) {
     *packed = TbGenCompressedComplete(path + ".emd", HalfSize(table, s));
     return *packed || TbGenPlainComplete(path, HalfSize(table, s));
   };
-  // The tables a whole table reads are not needed.
-  std::vector<std::string> order = Order(options.names, [&](const TbGenTable& table) {
+  auto bothWhole = [&](const TbGenTable& table) {
     bool packed;
-    return !whole(table, 0, &packed) || !whole(table, 1, &packed);
-  });
-  if (order.empty()) return "no tables to make";
+    return whole(table, 0, &packed) && whole(table, 1, &packed);
+  };
+  // The tables a whole table reads are not needed. With --drop-uncompressed
+  // the whole ones stay in the plan all the same, so that a resumed run drops
+  // their plain halves as the uninterrupted one did.
+  const std::vector<std::string> needed =
+      Order(options.names, [&](const TbGenTable& table) { return !bothWhole(table); });
+  if (needed.empty()) return "no tables to make";
+  std::vector<std::string> order;
+  for (const std::string& name : options.dropUncompressed ? TbGenRunOrder(options.names) : needed) {
+    TbGenTable table;
+    TbGenParseTable(name, table);
+    if (std::find(needed.begin(), needed.end(), name) != needed.end() || bothWhole(table))
+      order.push_back(name);
+  }
   const uint64_t budget = TbGenTablesBudget(options.memoryBytes);
   const uint64_t reserve = options.memoryBytes - budget;
   for (const std::string& name : order) {

@@ -1,10 +1,13 @@
 // `korvane tb generate`: halves of exactly the catalogue's sizes for the named
 // table and the tables its captures lead to, a summary line for each, the
 // compressed halves reading like the plain ones, whole tables skipped and
-// broken ones made again, and a run refused for its memory.
+// broken ones made again, a resumed run ending with a clean run's files, and
+// a run refused for its memory.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "board/fen.h"
@@ -85,6 +88,35 @@ TEST(TbGenCli, SkipsWholeTablesAndRemakesBrokenOnes) {
   EXPECT_NE(again.output.find(summary), std::string::npos) << again.output;
   EXPECT_EQ(std::filesystem::file_size(dir + "/krk.nbb"), TbCatalogue[4].expectedSize[1]);
   EXPECT_EQ(std::filesystem::file_size(dir + "/kqkr.nbw"), TbCatalogue[19].expectedSize[0]);
+}
+
+// A run killed after a table's files were written but before the plain halves
+// of the smaller tables it read were dropped leaves them beside their
+// compressed halves (as a run without --drop-uncompressed does); run again, it
+// must end with the files of an uninterrupted run.
+TEST(TbGenCli, ResumedRunEndsWithTheFilesOfACleanOne) {
+  const std::string drop = " --compress --drop-uncompressed --threads 2";
+  std::string clean = FreshDirectory("clean");
+  ASSERT_EQ(RunCommand(Korvane + " tb generate kpk --out " + clean + drop).status, 0);
+  std::string resumed = FreshDirectory("resumed");
+  ASSERT_EQ(RunCommand(Korvane + " tb generate kpk --compress --out " + resumed).status, 0);
+  CommandResult again = RunCommand(Korvane + " tb generate kpk --out " + resumed + drop);
+  ASSERT_EQ(again.status, 0) << again.output;
+  auto files = [](const std::string& dir) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      contents[entry.path().filename().string()] =
+          std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return contents;
+  };
+  const auto expected = files(clean), got = files(resumed);
+  EXPECT_EQ(expected.size(), 10u); // the .emd halves of kpk, kqk, krk, kbk, knk
+  for (const auto& [name, bytes] : expected) {
+    EXPECT_TRUE(got.count(name) && got.at(name) == bytes) << name;
+  }
+  for (const auto& [name, bytes] : got) EXPECT_TRUE(expected.count(name)) << name << " left over";
 }
 
 // A run whose tables need more memory than it is allowed is refused before
