@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kBlock = uint32_t(1) << TbSupportedBlockShift;
+constexpr uint32_t BlockEntries = uint32_t(1) << TbSupportedBlockShift;
 
 // Most significant bit first, as the reader takes it.
 class BitWriter {
@@ -186,7 +186,7 @@ struct Token {
 template <typename Emit>
 void ParseBlock(const uint8_t* block, uint32_t size, const uint32_t* distances,
                 const CostModel& costs, Emit&& emit) {
-  std::array<uint32_t, kBlock + 1> prefix; // literal bits before each position
+  std::array<uint32_t, BlockEntries + 1> prefix; // literal bits before each position
   prefix[0] = 0;
   for (uint32_t i = 0; i < size; ++i) prefix[i + 1] = prefix[i] + costs.symbolBits[block[i]];
 
@@ -238,16 +238,16 @@ void ParseBlock(const uint8_t* block, uint32_t size, const uint32_t* distances,
 // sample of blocks use most, weighted by the bytes they cover.
 std::array<uint32_t, TbDistanceCount> ChooseDistances(const uint8_t* data, size_t size,
                                                       const std::vector<size_t>& sample) {
-  std::vector<uint64_t> weight(kBlock, 0);
-  constexpr int kHashBits = 12;
-  constexpr int kChainDepth = 32;
-  std::vector<int> head(1 << kHashBits), prev(kBlock);
+  std::vector<uint64_t> weight(BlockEntries, 0);
+  constexpr int HashBits = 12;
+  constexpr int ChainDepth = 32;
+  std::vector<int> head(1 << HashBits), prev(BlockEntries);
   for (size_t b : sample) {
-    const uint8_t* block = data + b * kBlock;
-    const uint32_t length = uint32_t(std::min<size_t>(kBlock, size - b * kBlock));
+    const uint8_t* block = data + b * BlockEntries;
+    const uint32_t length = uint32_t(std::min<size_t>(BlockEntries, size - b * BlockEntries));
     std::fill(head.begin(), head.end(), -1);
     auto hash = [&](uint32_t p) {
-      return ((block[p] << 8 ^ block[p + 1] << 4 ^ block[p + 2]) * 2654435761u) >> (32 - kHashBits);
+      return ((block[p] << 8 ^ block[p + 1] << 4 ^ block[p + 2]) * 2654435761u) >> (32 - HashBits);
     };
     auto insert = [&](uint32_t p) {
       const uint32_t h = hash(p);
@@ -258,7 +258,7 @@ std::array<uint32_t, TbDistanceCount> ChooseDistances(const uint8_t* data, size_
     while (p + 3 <= length) {
       uint32_t bestLength = 0, bestDistance = 0;
       int depth = 0;
-      for (int c = head[hash(p)]; c >= 0 && depth < kChainDepth; c = prev[c], ++depth) {
+      for (int c = head[hash(p)]; c >= 0 && depth < ChainDepth; c = prev[c], ++depth) {
         const uint32_t m = MatchLength(block, p, p - uint32_t(c), length - p);
         if (m > bestLength) bestLength = m, bestDistance = p - uint32_t(c);
       }
@@ -271,8 +271,8 @@ std::array<uint32_t, TbDistanceCount> ChooseDistances(const uint8_t* data, size_
         if (p + 3 <= length) insert(p);
     }
   }
-  std::vector<uint32_t> order(kBlock - 1);
-  for (uint32_t d = 1; d < kBlock; ++d) order[d - 1] = d;
+  std::vector<uint32_t> order(BlockEntries - 1);
+  for (uint32_t d = 1; d < BlockEntries; ++d) order[d - 1] = d;
   std::stable_sort(order.begin(), order.end(),
                    [&](uint32_t a, uint32_t b) { return weight[a] > weight[b]; });
   std::array<uint32_t, TbDistanceCount> chosen{};
@@ -342,9 +342,10 @@ std::vector<uint8_t> TbAssembleCompressedFile(const TbCompressedLayout& layout) 
   const uint32_t n = uint32_t(layout.blocks.size());
   const int k = TbSupportedBlockShift;
   BitWriter fields;
-  for (const auto& block : layout.blocks) fields.Put(uint32_t(block.size()) & (kBlock - 1), k);
-  fields.Put(layout.lastBlockSize & (kBlock - 1), k);
-  for (uint32_t d : layout.distances) fields.Put(d & (kBlock - 1), k);
+  for (const auto& block : layout.blocks)
+    fields.Put(uint32_t(block.size()) & (BlockEntries - 1), k);
+  fields.Put(layout.lastBlockSize & (BlockEntries - 1), k);
+  for (uint32_t d : layout.distances) fields.Put(d & (BlockEntries - 1), k);
   const std::vector<uint8_t> fieldBytes = fields.Finish();
   const std::vector<uint8_t> stream = layout.lengthStream.empty()
                                           ? TbEncodeCodeLengths(layout.mainLengths, TbMainSymbols)
@@ -383,12 +384,14 @@ bool CompressTableData(const uint8_t* data, size_t size, std::vector<uint8_t>& f
     error = "empty table";
     return false;
   }
-  const size_t blockCount = (size + kBlock - 1) / kBlock;
+  const size_t blockCount = (size + BlockEntries - 1) / BlockEntries;
   if (blockCount > (UINT32_MAX - 4096) / 8) {
     error = "table too large";
     return false;
   }
-  auto blockSize = [&](size_t b) { return uint32_t(std::min<size_t>(kBlock, size - b * kBlock)); };
+  auto blockSize = [&](size_t b) {
+    return uint32_t(std::min<size_t>(BlockEntries, size - b * BlockEntries));
+  };
 
   std::vector<size_t> sample;
   const size_t step = std::max<size_t>(1, blockCount / 512);
@@ -407,7 +410,7 @@ bool CompressTableData(const uint8_t* data, size_t size, std::vector<uint8_t>& f
     workers.ForEach(blocks.size(), BlocksPerTask, [&](uint64_t begin, uint64_t end) {
       std::vector<uint64_t> local(TbMainSymbols, 0);
       for (uint64_t k = begin; k < end; ++k)
-        ParseBlock(data + blocks[k] * kBlock, blockSize(blocks[k]), layout.distances, costs,
+        ParseBlock(data + blocks[k] * BlockEntries, blockSize(blocks[k]), layout.distances, costs,
                    [&](const Token& t) { ++local[t.symbol]; });
       std::lock_guard<std::mutex> held(lock);
       for (int symbol = 0; symbol < TbMainSymbols; ++symbol) freq[symbol] += local[symbol];
@@ -424,7 +427,7 @@ bool CompressTableData(const uint8_t* data, size_t size, std::vector<uint8_t>& f
   layout.blockChecksums.resize(blockCount);
   workers.ForEach(blockCount, BlocksPerTask, [&](uint64_t begin, uint64_t end) {
     for (size_t b = begin; b < end; ++b) {
-      const uint8_t* block = data + b * kBlock;
+      const uint8_t* block = data + b * BlockEntries;
       const uint32_t length = blockSize(b);
       BitWriter out;
       ParseBlock(block, length, layout.distances, prices, [&](const Token& t) {
