@@ -1,25 +1,34 @@
-// `korvane tb probe "<FEN>" [--path DIRS]`: the tablebase result of a position
-// from the side to move's view, then the engine's score on the last line.
-// Without --path the tables are those of the configuration file.
+// `korvane tb probe "<FEN>|startpos" [moves] [--path DIRS]`: the tablebase
+// result of a position from the side to move's view, then the engine's score
+// on the last line. Without --path the tables are those every command reads
+// (common/tablebase_settings.h).
 #include "cli/commands.h"
 
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/geometry.h"
 #include "board/hash_keys.h"
+#include "board/make_move.h"
+#include "board/notation.h"
 #include "common/command_line.h"
+#include "common/game_record.h"
+#include "common/tablebase_settings.h"
 #include "egtb/tb_adapter.h"
 #include "search/scores.h"
 
 namespace {
 
+constexpr int MostMenInATable = 5;
+
 struct ProbeOptions {
   std::string fen;
-  std::optional<std::string> path; // none: the configuration file's
+  std::vector<std::string> moves;
+  std::optional<std::string> path; // none: the tables every command reads
 };
 
 // Names the file the probe reads and whether its data is guarded by checksums.
@@ -32,28 +41,43 @@ void PrintHalfFile(const Position& pos) {
                                       : "compressed, block checksums of another kind, not checked");
 }
 
+int MenOf(const Position& pos) {
+  return pos.pieceLists[WHITE][PAWN].count + pos.pieceLists[BLACK][PAWN].count +
+         pos.pieceCount[WHITE] + pos.pieceCount[BLACK];
+}
+
 int RunTbProbe(const ProbeOptions& o) {
   InitHashKeys();
   InitGeometry();
-  Position pos;
+  std::vector<uint8_t> record;
   std::string note;
-  std::string error = ParseFen(o.fen, pos, &note);
-  if (!error.empty()) {
-    std::fprintf(stderr, "korvane tb probe: %s\n", error.c_str());
+  // The same checks of the position and its moves as the other commands make.
+  if (const std::string problem =
+          BuildGameRecordFromFen(o.fen, o.moves, HostClock{}, record, &note);
+      !problem.empty()) {
+    std::fprintf(stderr, "korvane tb probe: %s\n", problem.c_str());
     return 2;
   }
   if (!note.empty()) std::fprintf(stderr, "korvane tb probe: note: %s\n", note.c_str());
-  if (o.path)
-    TbConfigureFrom(o.path->c_str(), "");
-  else
-    TbConfigure();
+  Position pos;
+  ParseFen(o.fen == "startpos" ? StartFen : o.fen, pos);
+  for (const std::string& move : o.moves) MakeMove(pos, ParseUciMove(pos, move));
+
+  TablebaseSettings settings;
+  if (o.path) {
+    settings.path = *o.path;
+    settings.pathConfigured = true;
+  } else {
+    settings = ReadTablebaseSettings();
+  }
+  for (const std::string& dir : MissingTablebaseDirectories(settings.path))
+    std::fprintf(stderr, "korvane tb probe: warning: the table directory \"%s\" does not exist\n",
+                 dir.c_str());
+  TbConfigureFrom(settings.path.c_str(), settings.cacheKb.c_str());
   // Without a single table every answer would be "no result": say why.
   if (TbMaxMen == 0) {
-    if (o.path)
-      std::fprintf(stderr, "korvane tb probe: warning: no table found in \"%s\"\n",
-                   o.path->c_str());
-    else
-      std::fputs("korvane tb probe: warning: no table found on the Path of Velmoral.ini\n", stderr);
+    const std::string where = o.path ? "\"" + *o.path + "\"" : TablebaseSource(settings);
+    std::fprintf(stderr, "korvane tb probe: warning: no table found in %s\n", where.c_str());
   }
   int score = -1;
   if (TbMaxMen > 0) {
@@ -63,14 +87,17 @@ int RunTbProbe(const ProbeOptions& o) {
   TbShutdown();
 
   if (score == -1) {
-    std::puts("no result");
+    if (MenOf(pos) > MostMenInATable)
+      std::printf("no result: the tables hold at most %d men, kings included\n", MostMenInATable);
+    else
+      std::puts("no result");
     std::puts("none");
     return 0;
   }
   if (score == 0)
     std::puts("draw");
-  else if (score > 0)
-    std::printf("win: mate in %d moves\n", (MateScore - score) / 2);
+  else if (score > 0) // mating at ply 2n - 1 is a mate in n moves
+    std::printf("win: mate in %d moves\n", (MateScore - score + 1) / 2);
   else
     std::printf("loss: mated in %d moves\n", (MateScore + score) / 2);
   std::printf("%d\n", score);
@@ -82,12 +109,16 @@ int RunTbProbe(const ProbeOptions& o) {
 void AddTbProbeCommand(CLI::App& tb) {
   auto o = std::make_shared<ProbeOptions>();
   Command& command =
-      AddCommand(tb, "probe", "\"<FEN>\" [--path DIRS]", "the tablebase result of a position",
-                 [o] { return RunTbProbe(*o); });
-  command.add_option("position", o->fen, "a FEN in quotes")->required();
+      AddCommand(tb, "probe", "\"<FEN>|startpos\" [moves] [--path DIRS]",
+                 "the tablebase result of a position", [o] { return RunTbProbe(*o); });
+  AddPositionArgument(command, o->fen);
+  AddMovesArgument(command, o->moves);
   command
       .add_option("--path", o->path,
                   "the table directories, separated by \",\" or \";\" (default: the Path of "
-                  "Velmoral.ini)")
+                  "Velmoral.ini, else the default table directory " +
+                      (DefaultTablebaseDirectory().empty() ? std::string("of the user's data")
+                                                           : DefaultTablebaseDirectory()) +
+                      ")")
       ->type_name("DIRS");
 }

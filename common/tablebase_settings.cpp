@@ -16,18 +16,19 @@ namespace fs = std::filesystem;
 
 constexpr const char* ConfigFile = "Velmoral.ini";
 constexpr const char* ConfigSection = "Tablebase";
-constexpr size_t MaxSettingLength = 510; // what the engine reads of the path
 // Tells a missing key from an empty one.
 constexpr const char* Missing = "\x01";
 constexpr int MinMen = 3, MaxMen = 5;
 
 std::string ReadSetting(const char* key) {
-  char buffer[MaxSettingLength + 1];
+  char buffer[TablebasePathLength + 1]; // the engine's own buffer
   ReadProfileString(ConfigSection, key, Missing, buffer, sizeof buffer, ConfigFile);
   return buffer;
 }
 
-// A half is there as name.nbw, name.nbw.emd or namenbw.emd (and nbb alike).
+// A half is there as name.nbw, name.nbw.emd or namenbw.emd (and nbb alike),
+// a regular file: a FIFO or device of that name is never opened, here or by
+// the engine.
 bool HasTable(const fs::path& dir, const std::string& name) {
   std::error_code ignored;
   for (const char* half : {"nbw", "nbb"})
@@ -40,11 +41,16 @@ bool HasTable(const fs::path& dir, const std::string& name) {
 } // namespace
 
 std::string DefaultTablebaseDirectory() {
+#ifdef _WIN32
+  const char* local = std::getenv("LOCALAPPDATA");
+  if (local && local[0] != '\0') return (fs::path(local) / "Korvane" / "tablebases").string();
+#else
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data && data[0] == '/') return (fs::path(data) / "korvane" / "tablebases").string();
   const char* home = std::getenv("HOME");
   if (home && home[0] != '\0')
     return (fs::path(home) / ".local" / "share" / "korvane" / "tablebases").string();
+#endif
   return "";
 }
 
@@ -57,9 +63,16 @@ TablebaseSettings ReadTablebaseSettings() {
   if (!settings.pathConfigured) {
     std::error_code ignored;
     const std::string fallback = DefaultTablebaseDirectory();
-    settings.path = !fallback.empty() && fs::is_directory(fallback, ignored) ? fallback : "";
+    settings.pathIsDefault = !fallback.empty() && fs::is_directory(fallback, ignored);
+    settings.path = settings.pathIsDefault ? fallback : "";
   }
   return settings;
+}
+
+std::string TablebaseSource(const TablebaseSettings& settings) {
+  if (settings.pathConfigured) return std::string("the Path of ") + ConfigFile;
+  if (settings.pathIsDefault) return "the default table directory " + settings.path;
+  return "the current directory";
 }
 
 std::string WriteEngineConfiguration(std::string& dir, const std::string& path,
@@ -69,7 +82,7 @@ std::string WriteEngineConfiguration(std::string& dir, const std::string& path,
     if (dir.empty()) return "cannot create a directory for the engine's configuration";
   }
   std::ofstream ini(fs::path(dir) / ConfigFile, std::ios::trunc);
-  ini << "[" << ConfigSection << "]\nPath=" << path << "\n";
+  ini << "[" << ConfigSection << "]\nPath=" << path.substr(0, TablebasePathLength) << "\n";
   if (!cacheKb.empty()) ini << "CacheSizeKB=" << cacheKb << "\n";
   if (!ini) return "cannot write the engine's configuration in " + dir;
   SetEnvironmentValue("KORVANE_INI_DIR", dir);
@@ -92,31 +105,50 @@ std::string UseDefaultTablebases() {
   return dir;
 }
 
+std::vector<std::string> TablebaseDirectories(const std::string& path) {
+  const std::string read = path.substr(0, TablebasePathLength);
+  std::vector<std::string> dirs;
+  for (size_t start = 0;;) {
+    const size_t end = read.find_first_of(",;", start);
+    dirs.push_back(read.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) return dirs;
+    start = end + 1;
+  }
+}
+
+std::vector<std::string> MissingTablebaseDirectories(const std::string& path) {
+  std::vector<std::string> missing;
+  std::error_code ignored;
+  for (const std::string& dir : TablebaseDirectories(path))
+    if (!dir.empty() && !fs::is_directory(dir, ignored)) missing.push_back(dir);
+  return missing;
+}
+
 std::string DescribeTablebases(const std::string& path) {
   std::string text;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = path.find_first_of(",;", start);
-    const std::string dir = path.substr(start, end == std::string::npos ? end : end - start);
+  std::error_code ignored;
+  for (const std::string& dir : TablebaseDirectories(path)) {
+    if (!text.empty()) text += '\n';
+    text += "tablebases in " + (dir.empty() ? std::string("the current directory") : dir) + ": ";
+    if (!dir.empty() && !fs::is_directory(dir, ignored)) {
+      text += fs::exists(dir, ignored) ? "not a directory" : "the directory does not exist";
+      continue;
+    }
     int found[MaxMen + 1] = {};
     for (int t = 1; t <= TbTableCount; ++t) {
       const char* name = TbTableNames[t].text;
       found[TbTableMen(t)] += HasTable(dir.empty() ? fs::path(".") : fs::path(dir),
                                        std::string(name, strnlen(name, sizeof TbTableName::text)));
     }
-    if (!text.empty()) text += '\n';
-    text += "tablebases in " + (dir.empty() ? std::string("the current directory") : dir) + ": ";
     if (found[MinMen] + found[MinMen + 1] + found[MaxMen] == 0) {
       text += "none";
-    } else {
-      for (int men = MinMen; men <= MaxMen; ++men)
-        text += std::to_string(found[men]) + " " + std::to_string(men) + "-man" +
-                (men < MaxMen - 1    ? ", "
-                 : men == MaxMen - 1 ? " and "
-                                     : " tables");
+      continue;
     }
-    if (end == std::string::npos) break;
-    start = end + 1;
+    for (int men = MinMen; men <= MaxMen; ++men)
+      text += std::to_string(found[men]) + " " + std::to_string(men) + "-man" +
+              (men < MaxMen - 1    ? ", "
+               : men == MaxMen - 1 ? " and "
+                                   : " tables");
   }
   return text;
 }

@@ -36,6 +36,39 @@ std::vector<std::string> SplitWords(const std::string& text) {
   return words;
 }
 
+// How an xboard engine answers "uci": it refuses it as a move or a command,
+// or announces itself in its own protocol.
+bool XboardAnswer(const std::string& line) {
+  const bool namesUci = line.find("uci") != std::string::npos;
+  return (namesUci && (line.find("Illegal move") != std::string::npos ||
+                       line.find("Error") != std::string::npos ||
+                       line.find("nknown command") != std::string::npos)) ||
+         line.rfind("feature ", 0) == 0 || line.rfind("tellics ", 0) == 0;
+}
+
+std::string XboardHint(const MatchEngine& setup) {
+  return "; an xboard engine plays through the adapter beside korvane: \"xboard_adapter " +
+         setup.command + "\"";
+}
+
+// Waits for uciok, the lines before it into `skipped`; stops at once, with
+// the line in `xboardLine`, when the engine answers as an xboard engine does.
+ReadStatus AwaitUciOk(Player& player, std::string& skipped, std::string& xboardLine) {
+  const Clock::time_point start = Clock::now();
+  for (std::string line;;) {
+    const int64_t spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    const ReadStatus status = ReadLine(
+        player.process, line, static_cast<int>(std::max<int64_t>(0, HandshakeTimeoutMs - spent)));
+    if (status != ReadStatus::Line || line.rfind("uciok", 0) == 0) return status;
+    if (XboardAnswer(line)) {
+      xboardLine = line;
+      return ReadStatus::Timeout;
+    }
+    skipped.append(line).append("\n");
+  }
+}
+
 // uci, the options, isready: the engine is then ready for a game.
 std::string Handshake(const MatchEngine& setup, Player& player) {
   const std::string engine = "\"" + setup.command + "\"";
@@ -43,15 +76,17 @@ std::string Handshake(const MatchEngine& setup, Player& player) {
     return "cannot start " + engine +
            (setup.workDir.empty() ? "" : " in \"" + setup.workDir + "\"") + ": " +
            std::strerror(errno);
-  std::string line, skipped;
+  std::string line, skipped, xboardLine;
   SendLine(player.process, "uci");
-  const ReadStatus answer =
-      WaitForLine(player.process, "uciok", line, HandshakeTimeoutMs, &skipped);
+  const ReadStatus answer = AwaitUciOk(player, skipped, xboardLine);
+  if (!xboardLine.empty())
+    return engine + " speaks xboard, not UCI (it answered uci with \"" + xboardLine + "\")" +
+           XboardHint(setup);
   if (answer == ReadStatus::Closed)
     return engine + " ended before it answered uci: " + EngineChildFailure(player.process);
   if (answer != ReadStatus::Line)
     return engine + " did not answer uci with uciok within " +
-           std::to_string(HandshakeTimeoutMs / 1000) + " s";
+           std::to_string(HandshakeTimeoutMs / 1000) + " s" + XboardHint(setup);
   player.name = setup.command;
   std::istringstream lines(skipped);
   for (std::string l; std::getline(lines, l);)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/tablebase_settings.h"
 #include "tbverify/verify.h"
 
 namespace {
@@ -34,7 +35,8 @@ int RunTbVerify(const VerifyOptions& o) {
   TbVerifyOptions options;
   options.names = TablesNamed(o.names, o.men, "tb verify");
   if (options.names.empty()) return 2;
-  if (o.pathGiven) options.path = o.path;
+  // The tables every command reads unless told otherwise.
+  options.path = o.pathGiven ? o.path : ReadTablebaseSettings().path;
   options.sample = static_cast<uint64_t>(o.sample);
   options.threads = o.threads;
   const bool terminal = isatty(STDOUT_FILENO);
@@ -74,8 +76,8 @@ void AddTbVerifyCommand(CLI::App& tb) {
   AddTableArguments(command, o->names, o->men, SmallestMen, LargestMen);
   command
       .add_option("--path", o->path,
-                  "the table directories, separated by \",\" or \";\" (default: those of the "
-                  "configuration file)")
+                  "the table directories, separated by \",\" or \";\" (default: the Path of "
+                  "Velmoral.ini, else the default table directory)")
       ->type_name("DIRS")
       ->each([o](const std::string&) { o->pathGiven = true; });
   command

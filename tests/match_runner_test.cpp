@@ -209,4 +209,20 @@ TEST_F(MatchRunnerTest, XboardEnginesThroughTheAdapter) {
   }
 }
 
+// xboard engines run directly are named as such at once, with the way
+// through the adapter, instead of a wait for an answer that never comes.
+TEST_F(MatchRunnerTest, XboardEnginesRunDirectlyAreNamedAtOnce) {
+  for (const char* command : {"/usr/games/phalanx -b- -l-", "/usr/games/fairymax"}) {
+    SCOPED_TRACE(command);
+    MatchSettings settings;
+    settings.engines[0] = {"/usr/games/stockfish", "", {}};
+    settings.engines[1] = {command, KORVANE_BUILD_DIR, {}};
+    MatchSummary summary;
+    const std::string error = RunMatch(settings, summary);
+    EXPECT_NE(error.find("speaks xboard, not UCI"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::string("\"xboard_adapter ") + command + "\""), std::string::npos)
+        << error;
+  }
+}
+
 } // namespace
