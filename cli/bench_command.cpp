@@ -33,7 +33,7 @@ int RunBench(int depth) {
   }
   // The node count of the last report is the search's total.
   SetFunc3Handler([](int code, int, int, void* record) {
-    if (code == 343) LastNodes = ReadI32(static_cast<const uint8_t*>(record), 20);
+    if (code == MsgNodes) LastNodes = ReadI32(static_cast<const uint8_t*>(record), NodeCountOffset);
   });
   std::vector<uint8_t> pv(PvRecordSize), move(MoveRecordSize), depthRecord(DepthRecordSize),
       nodes(NodeRecordSize), settings(SettingsRecordSize);
@@ -50,14 +50,14 @@ int RunBench(int depth) {
       std::fprintf(stderr, "korvane bench: position %d: %s\n", index + 1, problem.c_str());
       return 1;
     }
-    api.eng1(pv.data(), move.data(), depthRecord.data(), nodes.data(), settings.data(),
-             BenchHashMb * 1024);
+    api.initialize(pv.data(), move.data(), depthRecord.data(), nodes.data(), settings.data(),
+                   BenchHashMb * 1024);
     LastNodes = 0;
     const auto start = std::chrono::steady_clock::now();
-    api.eng9(game.data());
+    api.think(game.data());
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    api.eng2();
+    api.shutdown();
     seconds += elapsed;
     total += LastNodes;
     std::printf("position %2d  nodes %10d  time %6.3fs  %s\n", ++index, LastNodes, elapsed, fen);

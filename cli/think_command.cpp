@@ -119,7 +119,7 @@ Move FromHostMove(const Position& pos, uint32_t host) {
 std::string ScoreText(int value, int kind) {
   if (State.noMove) return State.noMove;
   char text[32];
-  if (kind == 2)
+  if (kind == HostScoreMate)
     std::snprintf(text, sizeof text, "mate %d", value >= 0 ? value + 1 : value);
   else
     std::snprintf(text, sizeof text, "%+.2f", value / 100.0);
@@ -143,11 +143,11 @@ void DrawStatus() {
 }
 
 void PrintPv(const uint8_t* record) {
-  const int length = ReadI16(record, 90);
+  const int length = ReadI16(record, PvLengthOffset);
   std::string line;
   Position pos = State.root;
-  for (int i = 0; i < length && i < 32; ++i) {
-    const Move m = FromHostMove(pos, ReadU32(record, 92 + 4 * i));
+  for (int i = 0; i < length && i < MaxReportedPv; ++i) {
+    const Move m = FromHostMove(pos, ReadU32(record, PvMovesOffset + 4 * i));
     if (m == 0) break;
     line += ' ' + MoveToSan(pos, m);
     MakeMove(pos, m);
@@ -155,9 +155,10 @@ void PrintPv(const uint8_t* record) {
   const double seconds = Seconds();
   const long long nps = seconds > 0 ? static_cast<long long>(State.nodes / seconds) : 0;
   ClearStatus();
-  std::printf("depth %2d  score %-9s  time %7.2fs  nodes %11d  nps %9lld  pv%s\n", State.depth,
-              ScoreText(ReadI16(record, 10088), ReadI16(record, 10090)).c_str(), seconds,
-              State.nodes, nps, line.c_str());
+  std::printf(
+      "depth %2d  score %-9s  time %7.2fs  nodes %11d  nps %9lld  pv%s\n", State.depth,
+      ScoreText(ReadI16(record, PvScoreValueOffset), ReadI16(record, PvScoreKindOffset)).c_str(),
+      seconds, State.nodes, nps, line.c_str());
   std::fflush(stdout);
 }
 
@@ -165,18 +166,18 @@ void OnReport(int code, int, int, void* recordPointer) {
   const uint8_t* record = static_cast<const uint8_t*>(recordPointer);
   std::lock_guard<std::mutex> held(StateLock);
   switch (code) {
-  case 344:
-    State.depth = ReadI16(record, 20);
+  case MsgDepth:
+    State.depth = ReadI16(record, DepthValueOffset);
     break;
-  case 343:
-    State.nodes = ReadI32(record, 20);
+  case MsgNodes:
+    State.nodes = ReadI32(record, NodeCountOffset);
     break;
-  case 340:
+  case MsgPv:
     PrintPv(record);
     break;
-  case 342: {
-    const Move m = FromHostMove(State.root, ReadU32(record, 24));
-    State.moveNumber = ReadI16(record, 20);
+  case MsgCurrentMove: {
+    const Move m = FromHostMove(State.root, ReadU32(record, MoveWordOffset));
+    State.moveNumber = ReadI16(record, MoveNumberOffset);
     State.move = m ? MoveToSan(State.root, m) : "?";
     DrawStatus();
     break;
@@ -198,12 +199,12 @@ void KeepStatus() {
 
 // Calls Eng3 when the time is up, on Enter or at the end of input, whichever
 // comes first; returns when the search has ended.
-void Watch(const ThinkOptions& o, void (*eng3)()) {
+void Watch(const ThinkOptions& o, void (*stop)()) {
   if (o.limit == Limit::Time) {
     std::unique_lock<std::mutex> lock(StateLock);
     if (!SearchEnded.wait_for(lock, std::chrono::duration<double>(o.seconds),
                               [] { return State.done; }))
-      eng3();
+      stop();
     return;
   }
   if (o.limit != Limit::Infinite) return;
@@ -213,7 +214,7 @@ void Watch(const ThinkOptions& o, void (*eng3)()) {
       if (State.done) return;
     }
     if (InputLineOrEnd(InputPollMs)) {
-      eng3();
+      stop();
       return;
     }
   }
@@ -243,8 +244,8 @@ int RunThink(const ThinkOptions& options) {
   std::vector<uint8_t> pv(PvRecordSize), move(MoveRecordSize), depth(DepthRecordSize),
       nodes(NodeRecordSize), settings(SettingsRecordSize);
   const std::string tablebaseConfiguration = UseDefaultTablebases();
-  api.eng1(pv.data(), move.data(), depth.data(), nodes.data(), settings.data(),
-           options.hashMb * 1024);
+  api.initialize(pv.data(), move.data(), depth.data(), nodes.data(), settings.data(),
+                 options.hashMb * 1024);
 
   MoveList legal;
   State = ReportState{};
@@ -253,16 +254,16 @@ int RunThink(const ThinkOptions& options) {
     State.noMove = InCheck(root, root.sideToMove) ? "checkmate" : "stalemate";
   State.terminal = isatty(STDOUT_FILENO);
   SetFunc3Handler(OnReport);
-  StopEngine = api.eng3;
+  StopEngine = api.stop;
   std::signal(SIGINT, OnInterrupt);
   if (options.limit == Limit::Infinite && isatty(STDIN_FILENO))
     std::fprintf(stderr, "thinking until Enter or Ctrl-C\n");
 
   State.start = std::chrono::steady_clock::now();
-  std::thread watcher(Watch, std::cref(options), api.eng3);
+  std::thread watcher(Watch, std::cref(options), api.stop);
   std::thread status;
   if (State.terminal) status = std::thread(KeepStatus);
-  const Move best = static_cast<Move>(api.eng9(game.data()));
+  const Move best = static_cast<Move>(api.think(game.data()));
   {
     std::lock_guard<std::mutex> held(StateLock);
     State.done = true;
@@ -274,7 +275,7 @@ int RunThink(const ThinkOptions& options) {
   std::signal(SIGINT, SIG_DFL);
   StopEngine = nullptr;
   SetFunc3Handler(nullptr);
-  api.eng2();
+  api.shutdown();
   RemoveEngineConfiguration(tablebaseConfiguration);
   UnloadEngine(api);
   std::printf("bestmove %s\n", best ? MoveToUci(best).c_str() : "0000");

@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "os/shared_module.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The module's directory under an install prefix, seen from the executable's
 // (PREFIX/bin): the install rules of CMakeLists.txt put it there.
@@ -25,37 +28,57 @@ bool Resolve(void* module, const char* name, Function& function, std::string& er
 
 } // namespace
 
-std::string EngineModulePath() {
+std::vector<std::string> EngineModulePlaces() {
   if (const char* path = std::getenv("KORVANE_ENGINE"); path != nullptr && *path != '\0')
-    return path;
+    return {path};
   const std::string directory = ExecutableDirectory();
-  if (directory.empty()) return EngineModuleName;
-  const std::filesystem::path beside = std::filesystem::path(directory) / EngineModuleName;
-  const std::filesystem::path installed =
-      std::filesystem::path(directory) / InstalledEngineDir / EngineModuleName;
+  if (directory.empty()) return {EngineModuleName};
+  const fs::path here(directory);
+  return {(here / EngineModuleName).string(),
+          (here / InstalledEngineDir / EngineModuleName).lexically_normal().string()};
+}
+
+std::string EngineModulePath() {
+  const std::vector<std::string> places = EngineModulePlaces();
   std::error_code error;
-  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error))
-    return installed.lexically_normal().string();
-  return beside.string();
+  // The first place unless the module is only at the second.
+  if (places.size() > 1 && !fs::exists(places[0], error) && fs::exists(places[1], error))
+    return places[1];
+  return places[0];
 }
 
 std::string LoadEngine(EngineApi& api, const std::string& path) {
   api = EngineApi{};
   std::string reason;
   void* handle = OpenSharedModule(path, reason);
-  if (handle == nullptr) return "cannot load engine \"" + path + "\": " + reason;
+  if (handle == nullptr) {
+    std::error_code error;
+    const std::vector<std::string> places = EngineModulePlaces();
+    // Not found where we looked: name every place, and how to name another.
+    if (places.size() > 1 && path == places[0] && !fs::exists(path, error)) {
+      std::string looked;
+      for (const std::string& place : places)
+        looked += (looked.empty() ? "\"" : ", \"") + place + "\"";
+      return std::string("cannot find engine \"") + EngineModuleName + "\": looked at " + looked +
+             " (the environment variable KORVANE_ENGINE names another place)";
+    }
+    return "cannot load engine \"" + path + "\": " + reason;
+  }
   EngineApi loaded;
   loaded.handle = handle;
   std::string error;
-  bool ok =
-      Resolve(handle, "Eng1", loaded.eng1, error) && Resolve(handle, "Eng2", loaded.eng2, error) &&
-      Resolve(handle, "Eng3", loaded.eng3, error) && Resolve(handle, "Eng4", loaded.eng4, error) &&
-      Resolve(handle, "Eng5", loaded.eng5, error) && Resolve(handle, "Eng6", loaded.eng6, error) &&
-      Resolve(handle, "Eng7", loaded.eng7, error) && Resolve(handle, "Eng8", loaded.eng8, error) &&
-      Resolve(handle, "Eng9", loaded.eng9, error) &&
-      Resolve(handle, "Eng10", loaded.eng10, error) &&
-      Resolve(handle, "Eng11", loaded.eng11, error) &&
-      Resolve(handle, "Eng12", loaded.eng12, error);
+  bool ok = Resolve(handle, "Eng1", loaded.initialize, error) &&
+            Resolve(handle, "Eng2", loaded.shutdown, error) &&
+            Resolve(handle, "Eng3", loaded.stop, error) &&
+            Resolve(handle, "Eng4", loaded.searching, error) &&
+            Resolve(handle, "Eng5", loaded.initialized, error) &&
+            Resolve(handle, "Eng6", loaded.author, error) &&
+            Resolve(handle, "Eng7", loaded.name, error) &&
+            Resolve(handle, "Eng8", loaded.rating, error) &&
+            Resolve(handle, "Eng9", loaded.think, error) &&
+            Resolve(handle, "Eng10", loaded.leaveAnalysis, error) &&
+            Resolve(handle, "Eng11", loaded.noOperation, error) &&
+            Resolve(handle, "Eng12", loaded.tag, error);
   if (!ok) {
     CloseSharedModule(handle);
     return "cannot use engine \"" + path + "\": " + error;

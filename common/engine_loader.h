@@ -6,28 +6,35 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr const char* EngineModuleName = "korvane 3-14.eng";
 
+// The twelve exports, named by what they do.
 struct EngineApi {
   void* handle = nullptr;
-  int (*eng1)(uint8_t*, uint8_t*, uint8_t*, uint8_t*, uint8_t*, int32_t) = nullptr;
-  int (*eng2)() = nullptr;
-  void (*eng3)() = nullptr;
-  int (*eng4)() = nullptr;
-  int (*eng5)() = nullptr;
-  const char* (*eng6)() = nullptr;
-  const char* (*eng7)() = nullptr;
-  int (*eng8)() = nullptr;
-  int (*eng9)(const uint8_t*) = nullptr;
-  void (*eng10)() = nullptr;
-  void (*eng11)() = nullptr;
-  int (*eng12)() = nullptr;
+  // Eng1: the four report records, the settings record and the hash allowance
+  // in kilobytes; 0 once initialised, 1 when it already was.
+  int (*initialize)(uint8_t*, uint8_t*, uint8_t*, uint8_t*, uint8_t*, int32_t) = nullptr;
+  int (*shutdown)() = nullptr;            // Eng2: 1, or 0 when not initialised
+  void (*stop)() = nullptr;               // Eng3: ends a search, from any thread
+  int (*searching)() = nullptr;           // Eng4: 1 while Eng9 searches
+  int (*initialized)() = nullptr;         // Eng5
+  const char* (*author)() = nullptr;      // Eng6
+  const char* (*name)() = nullptr;        // Eng7: "Korvane 3.14"
+  int (*rating)() = nullptr;              // Eng8: always 2200
+  int (*think)(const uint8_t*) = nullptr; // Eng9: the game record; the best move word
+  void (*leaveAnalysis)() = nullptr;      // Eng10: clears the analysis mode
+  void (*noOperation)() = nullptr;        // Eng11
+  int (*tag)() = nullptr;                 // Eng12: always 8240
 };
 
-// The path the loader uses: $KORVANE_ENGINE if set and not empty, else the
-// module's name in the directory of the running executable, else in
-// InstalledEngineDir from there when it is only there.
+// Where the module is looked for, in order: $KORVANE_ENGINE alone if set and
+// not empty, else the directory of the running executable, then the
+// install's library directory seen from there.
+std::vector<std::string> EngineModulePlaces();
+// The path the loader uses: the first of those places, or the second when
+// the module is only there.
 std::string EngineModulePath();
 
 // Fills `api` and returns "" on success, else a one-line message naming the

@@ -55,4 +55,21 @@ TEST(Install, InstalledKorvaneFindsItsEngineAndPlays) {
   fs::remove_all(root);
 }
 
+// A korvane without its engine names every place it looked and how to name
+// another.
+TEST(Install, MissingEngineNamesEveryPlaceLookedAt) {
+  const fs::path root = fs::path(KORVANE_BUILD_DIR) / "missing-engine-test";
+  fs::remove_all(root);
+  fs::create_directories(root / "bin");
+  fs::copy_file(fs::path(KORVANE_BUILD_DIR) / "korvane", root / "bin" / "korvane");
+  const CommandResult result =
+      RunCommand("env -i " + ShellQuote((root / "bin" / "korvane").string()) + " bench 1 2>&1");
+  EXPECT_EQ(result.status, 1);
+  for (const fs::path& place :
+       {root / "bin" / "korvane 3-14.eng", root / "lib" / "korvane" / "korvane 3-14.eng"})
+    EXPECT_NE(result.output.find(place.string()), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("KORVANE_ENGINE"), std::string::npos) << result.output;
+  fs::remove_all(root);
+}
+
 } // namespace

@@ -77,23 +77,23 @@ TEST(HostExports, LoaderNamesPathAndReasonOfFailure) {
 TEST(HostExports, LoadedModuleRunsALifecycle) {
   EngineApi api;
   ASSERT_EQ(LoadEngine(api, ModulePath), "");
-  EXPECT_STREQ(api.eng7(), "Korvane 3.14");
-  EXPECT_GT(std::string(api.eng6()).size(), 0u);
-  EXPECT_EQ(api.eng8(), 2200);
-  EXPECT_EQ(api.eng12(), 8240);
-  EXPECT_EQ(api.eng5(), 0);
+  EXPECT_STREQ(api.name(), "Korvane 3.14");
+  EXPECT_GT(std::string(api.author()).size(), 0u);
+  EXPECT_EQ(api.rating(), 2200);
+  EXPECT_EQ(api.tag(), 8240);
+  EXPECT_EQ(api.initialized(), 0);
   HostRecords records;
   ResetFunc3Recorder();
-  EXPECT_EQ(api.eng1(records.pv.data(), records.move.data(), records.depth.data(),
+  EXPECT_EQ(api.initialize(records.pv.data(), records.move.data(), records.depth.data(),
                      records.node.data(), records.settings.data(), 2048),
             0);
-  EXPECT_EQ(api.eng5(), 1);
+  EXPECT_EQ(api.initialized(), 1);
   EXPECT_EQ(ReadI32(records.settings.data(), SettingsAllowanceOffset), 2048);
   std::vector<uint8_t> request = QuickRequest("startpos");
-  api.eng9(request.data());
-  EXPECT_EQ(api.eng4(), 0);
-  EXPECT_EQ(api.eng2(), 1);
-  EXPECT_EQ(api.eng5(), 0);
+  api.think(request.data());
+  EXPECT_EQ(api.searching(), 0);
+  EXPECT_EQ(api.shutdown(), 1);
+  EXPECT_EQ(api.initialized(), 0);
   UnloadEngine(api);
 }
 

@@ -3,6 +3,7 @@
 // they run, and bad input that must neither kill nor hang the front end.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -176,6 +177,8 @@ TEST_F(UciProtocolThreads, BadInputGetsAnInfoStringAndChangesNothing) {
       {"go wtime abc", "go ignored"},
       {"go depth -1", "go ignored"},
       {"go movetime", "go ignored"},
+      // A long echo loses its middle, never the end that says what happened.
+      {"go depth " + std::string(400, '9'), "go ignored"},
       {"go bogus 3", "unknown go parameter"},
       {"setoption", "setoption needs"},
       {"setoption name Hash value 0", "Hash must be"},
@@ -466,6 +469,17 @@ TEST_F(UciProtocolThreads, TablebaseSettingsReachTheEngine) {
     lines = Search("go depth 3", After(fen));
     EXPECT_TRUE(Contains(lines, *side == 'w' ? "score mate 7 " : "score mate -10 ")) << fen;
   }
+  // Odd paths never hold up the front end: a megabyte of path, of which the
+  // engine reads 509 characters, and a FIFO named like a table.
+  std::string eights;
+  for (int i = 0; i < 1 << 19; ++i) eights += "8/";
+  SendLine(child, "setoption name TablebasePath value " + eights);
+  EXPECT_TRUE(Contains(Ask("isready", "readyok"), "the directory does not exist"));
+  fs::create_directories(dir / "fifo");
+  ASSERT_EQ(mkfifo((dir / "fifo" / "kqk.nbw").c_str(), 0600), 0);
+  SendLine(child, "setoption name TablebasePath value " + (dir / "fifo").string());
+  EXPECT_TRUE(Contains(Ask("isready", "readyok"),
+                       "info string tablebases in " + (dir / "fifo").string() + ": none"));
   SendLine(child, "quit");
   EXPECT_EQ(ExitStatus(), 0);
 

@@ -46,7 +46,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int DefaultHashMb = 32;
 constexpr int DefaultCacheKb = 1024;
 constexpr int MaxCacheKb = 4194303; // the cache's byte count must fit 32 bits
-constexpr int MaxPathLength = 509;  // what the engine reads of the path
 constexpr int StopRepeatMs = 5;
 constexpr int DefaultMoveOverheadMs = 50;
 constexpr int MaxMoveOverheadMs = 5000;
@@ -112,12 +111,15 @@ void Emit(const std::string& line) {
   std::fflush(GuiOut);
 }
 
-// What we echo of the GUI's input stays printable and short.
+// What we echo of the GUI's input stays printable and short. A long line
+// loses its middle, not its end, which says what became of the command.
 void InfoString(const std::string& text) {
-  constexpr size_t MaxEcho = 300;
+  constexpr size_t MaxEcho = 300, KeptEnd = 100;
+  const std::string shown = text.size() <= MaxEcho ? text
+                                                   : text.substr(0, MaxEcho - KeptEnd) + "..." +
+                                                         text.substr(text.size() - KeptEnd);
   std::string clean;
-  for (char c : text.substr(0, MaxEcho)) clean += c >= ' ' && c < 127 ? c : '?';
-  if (text.size() > MaxEcho) clean += "...";
+  for (char c : shown) clean += c >= ' ' && c < 127 ? c : '?';
   Emit("info string " + clean);
 }
 
@@ -140,8 +142,8 @@ bool PlayUci(Position& pos, const std::string& text) {
 void OnReport(int code, int, int, void* recordPointer) {
   UciState& s = *State;
   const uint8_t* record = static_cast<const uint8_t*>(recordPointer);
-  if (code == 344) {
-    const int depth = ReadI16(record, 20);
+  if (code == MsgDepth) {
+    const int depth = ReadI16(record, DepthValueOffset);
     if (s.firstDepth == 0)
       s.firstDepth = depth;
     else
@@ -151,31 +153,33 @@ void OnReport(int code, int, int, void* recordPointer) {
     // iteration just completed at once.
     if (s.timeManaged && s.firstIterationDone &&
         TooLateForAnotherIteration(s.moveTimes, MillisecondsSince(s.goStart), depth - 1)) {
-      s.engine.eng3();
+      s.engine.stop();
       return;
     }
     s.reportedDepth = depth;
     Emit("info depth " + std::to_string(s.reportedDepth));
-  } else if (code == 343) {
-    s.reportedNodes = ReadU32(record, 20);
-  } else if (code == 342) {
-    std::string move = HostMoveToUci(record + 24);
+  } else if (code == MsgNodes) {
+    s.reportedNodes = ReadU32(record, NodeCountOffset);
+  } else if (code == MsgCurrentMove) {
+    std::string move = HostMoveToUci(record + MoveWordOffset);
     Position pos = s.searchRoot;
     if (move.empty() || !PlayUci(pos, move)) return;
-    Emit("info currmove " + move + " currmovenumber " + std::to_string(ReadI16(record, 20)));
-  } else if (code == 340) {
+    Emit("info currmove " + move + " currmovenumber " +
+         std::to_string(ReadI16(record, MoveNumberOffset)));
+  } else if (code == MsgPv) {
     int64_t ms = MillisecondsSince(s.goStart);
     std::string line = "info depth " + std::to_string(s.reportedDepth);
-    std::string score = UciScore(ReadI16(record, 10088), ReadI16(record, 10090));
+    std::string score =
+        UciScore(ReadI16(record, PvScoreValueOffset), ReadI16(record, PvScoreKindOffset));
     if (!score.empty()) line += " score " + score;
     line +=
         " time " + std::to_string(ms) + " nodes " + std::to_string(s.reportedNodes) + " nps " +
         std::to_string(s.reportedNodes * 1000ull / static_cast<uint64_t>(std::max<int64_t>(ms, 1)));
-    int length = std::clamp<int>(ReadI16(record, 90), 0, 32);
+    int length = std::clamp<int>(ReadI16(record, PvLengthOffset), 0, MaxReportedPv);
     Position pos = s.searchRoot;
     std::string pv;
     for (int i = 0; i < length; ++i) {
-      std::string move = HostMoveToUci(record + 92 + 4 * i);
+      std::string move = HostMoveToUci(record + PvMovesOffset + 4 * i);
       if (move.empty() || !PlayUci(pos, move)) break;
       pv += " " + move;
     }
@@ -209,8 +213,8 @@ void EnsureInitialized(UciState& s) {
   s.depthRecord.assign(DepthRecordSize, 0);
   s.nodeRecord.assign(NodeRecordSize, 0);
   s.settingsRecord.assign(SettingsRecordSize, 0);
-  s.engine.eng1(s.pvRecord.data(), s.moveRecord.data(), s.depthRecord.data(), s.nodeRecord.data(),
-                s.settingsRecord.data(), s.hashMb * 1024);
+  s.engine.initialize(s.pvRecord.data(), s.moveRecord.data(), s.depthRecord.data(),
+                      s.nodeRecord.data(), s.settingsRecord.data(), s.hashMb * 1024);
   s.initialized = true;
   // Which tables the engine was given, once per path.
   if (s.describedTbPath && *s.describedTbPath == s.tbPath) return;
@@ -224,7 +228,7 @@ void EnsureInitialized(UciState& s) {
 
 // Settings take effect at the next initialisation.
 void Shutdown(UciState& s) {
-  if (s.initialized) s.engine.eng2();
+  if (s.initialized) s.engine.shutdown();
   s.initialized = false;
 }
 
@@ -296,7 +300,7 @@ void SearchThread(UciState& s, std::vector<uint8_t> record, bool hold) {
   if (LegalMoves(s.searchRoot, legal) == 0)
     InfoString(NoMoveText(s.searchRoot));
   else
-    move = static_cast<Move>(s.engine.eng9(record.data()));
+    move = static_cast<Move>(s.engine.think(record.data()));
   std::unique_lock<std::mutex> guard(s.lock);
   s.engineDone = true;
   s.changed.notify_all();
@@ -325,15 +329,15 @@ void MonitorThread(UciState& s, int64_t deadlineMs) {
       stopping = true;
     if (stopping && s.firstIterationDone) {
       guard.unlock();
-      s.engine.eng3();
+      s.engine.stop();
       guard.lock();
     }
   }
 }
 
 void CommandUci(UciState& s) {
-  Emit(std::string("id name ") + s.engine.eng7());
-  Emit(std::string("id author ") + s.engine.eng6());
+  Emit(std::string("id name ") + s.engine.name());
+  Emit(std::string("id author ") + s.engine.author());
   Emit("option name Hash type spin default " + std::to_string(DefaultHashMb) + " min 1 max " +
        std::to_string(MaxHashMb));
   Emit("option name Clear Hash type button");
@@ -399,8 +403,8 @@ void CommandSetOption(UciState& s, const std::vector<std::string>& words) {
     // The engine empties its tables only when it starts afresh.
   } else if (key == "tablebasepath") {
     s.tbPath = value == "<empty>" ? "" : value;
-    if (s.tbPath.size() > MaxPathLength)
-      InfoString("TablebasePath is longer than " + std::to_string(MaxPathLength) +
+    if (s.tbPath.size() > TablebasePathLength)
+      InfoString("TablebasePath is longer than " + std::to_string(TablebasePathLength) +
                  " characters; the engine reads only that many");
   } else if (key == "tablebasecachesizekb") {
     if (!hasValue || !ParseWholeNumber(value, number) || number < DefaultCacheKb ||

@@ -9,14 +9,6 @@
 #include "host/reports.h"
 #include "os/shared_module.h"
 
-namespace {
-
-constexpr size_t PvScoreValueOffset = 10088;
-constexpr size_t PvScoreKindOffset = 10090;
-constexpr size_t NodeCountOffset = 20;
-
-} // namespace
-
 void WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -31,14 +23,14 @@ void EngineHost::SetUp() {
 
 void EngineHost::TearDown() {
   if (module == nullptr) return;
-  api.eng2();
+  api.shutdown();
   UnloadEngine(api);
   ResetFunc3Recorder();
   SetEnvironmentVariableA("KORVANE_INI_DIR", nullptr);
 }
 
 int EngineHost::Initialise(int32_t allowanceKb) {
-  return api.eng1(records.pv.data(), records.move.data(), records.depth.data(), records.node.data(),
+  return api.initialize(records.pv.data(), records.move.data(), records.depth.data(), records.node.data(),
                   records.settings.data(), allowanceKb);
 }
 

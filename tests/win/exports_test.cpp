@@ -24,21 +24,21 @@ TEST_F(EngineHost, EveryExportIsFoundByNameAndByItsOrdinal) {
   }
   EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(13)), nullptr);
   EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(101), RT_DIALOG), nullptr);
-  EXPECT_STREQ(api.eng7(), "Korvane 3.14");
+  EXPECT_STREQ(api.name(), "Korvane 3.14");
 }
 
 TEST_F(EngineHost, SecondEng1ReturnsOneUntilEng2) {
-  EXPECT_EQ(api.eng5(), 0);
+  EXPECT_EQ(api.initialized(), 0);
   EXPECT_EQ(Initialise(100000), 0);
   EXPECT_EQ(ReadI32(records.settings.data(), 20), 99328);
   records.settings.assign(records.settings.size(), 0);
   EXPECT_EQ(Initialise(200000), 1);
   EXPECT_EQ(ReadI32(records.settings.data(), 20), 0);
-  EXPECT_EQ(api.eng5(), 1);
-  EXPECT_EQ(api.eng2(), 1);
-  EXPECT_EQ(api.eng2(), 0);
+  EXPECT_EQ(api.initialized(), 1);
+  EXPECT_EQ(api.shutdown(), 1);
+  EXPECT_EQ(api.shutdown(), 0);
   EXPECT_EQ(Initialise(), 0);
-  EXPECT_EQ(api.eng5(), 1);
+  EXPECT_EQ(api.initialized(), 1);
 }
 
 } // namespace

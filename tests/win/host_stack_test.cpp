@@ -68,19 +68,19 @@ TEST_F(EngineHost, CallsWithAFourByteAlignedStackAndExtraArguments) {
                            16 * 1024,
                            Extra,
                            Extra};
-  EXPECT_EQ(CallAsHost(reinterpret_cast<const void*>(api.eng1), eng1, 8, &popped), 0u);
+  EXPECT_EQ(CallAsHost(reinterpret_cast<const void*>(api.initialize), eng1, 8, &popped), 0u);
   EXPECT_EQ(popped, 0);
 
   const std::vector<uint8_t> request =
       Request("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", FixedDepth(7));
   const uint32_t eng9[] = {Word(request.data()), Extra, Extra};
-  EXPECT_NE(CallAsHost(reinterpret_cast<const void*>(api.eng9), eng9, 3, &popped), 0u);
+  EXPECT_NE(CallAsHost(reinterpret_cast<const void*>(api.think), eng9, 3, &popped), 0u);
   EXPECT_EQ(popped, 0);
   EXPECT_GT(LastNodes(), 0);
 
-  EXPECT_EQ(CallAsHost(reinterpret_cast<const void*>(api.eng2), nullptr, 0, &popped), 1u);
+  EXPECT_EQ(CallAsHost(reinterpret_cast<const void*>(api.shutdown), nullptr, 0, &popped), 1u);
   EXPECT_EQ(popped, 0);
-  EXPECT_EQ(api.eng5(), 0);
+  EXPECT_EQ(api.initialized(), 0);
 }
 
 } // namespace

@@ -24,9 +24,9 @@ TEST_F(EngineHost, BenchPositionsSearchAsManyNodesAsOnLinux) {
     const std::vector<uint8_t> request = Request(fen, FixedDepth(depth));
     ASSERT_EQ(Initialise(BenchHashMb * 1024), 0);
     RecordedCalls.clear();
-    EXPECT_NE(api.eng9(request.data()), 0) << fen;
+    EXPECT_NE(api.think(request.data()), 0) << fen;
     total += LastNodes();
-    api.eng2();
+    api.shutdown();
   }
   EXPECT_EQ(total, expected) << "depth " << depth;
 }
@@ -38,16 +38,16 @@ TEST_F(EngineHost, SearchEndsWithin50msOfEng3FromAnotherThread) {
       Request("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", Analysis());
   Clock::time_point stopped;
   std::thread host([&] {
-    while (api.eng4() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (api.searching() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     stopped = Clock::now();
-    api.eng3();
+    api.stop();
   });
-  const int move = api.eng9(request.data());
+  const int move = api.think(request.data());
   const Clock::time_point returned = Clock::now();
   host.join();
   EXPECT_NE(move, 0);
-  EXPECT_EQ(api.eng4(), 0);
+  EXPECT_EQ(api.searching(), 0);
   EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(returned - stopped).count(), 50);
 }
 

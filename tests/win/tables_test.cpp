@@ -56,13 +56,13 @@ protected:
                           Case{"8/8/8/4k3/8/8/8/KR6 b - - 0 1", false}}) {
       RecordedCalls.clear();
       const std::vector<uint8_t> request = Request(c.fen, FixedDepth(3));
-      EXPECT_NE(api.eng9(request.data()), 0) << c.fen;
+      EXPECT_NE(api.think(request.data()), 0) << c.fen;
       const auto [value, kind] = LastScore();
       EXPECT_EQ(kind, HostScoreMate) << c.fen;
       EXPECT_EQ(value >= 0, c.mating) << c.fen << ": " << value;
     }
     // Files still open cannot be removed on Windows.
-    EXPECT_EQ(api.eng2(), 1);
+    EXPECT_EQ(api.shutdown(), 1);
   }
 };
 
@@ -117,7 +117,7 @@ TEST_F(Tablebases, OversizedTableFileIsReportedCorrupted) {
   _close(file);
   _close(saved);
   EXPECT_EQ(initialised, 0);
-  EXPECT_EQ(api.eng2(), 1);
+  EXPECT_EQ(api.shutdown(), 1);
   std::ostringstream output;
   output << std::ifstream(captured).rdbuf();
   EXPECT_EQ(output.str(), "*** " + half + " corrupted\n");
