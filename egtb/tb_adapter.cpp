@@ -23,6 +23,10 @@ constexpr uint32_t DefaultCacheKb = 1024;
 constexpr uint32_t MaxCacheKb = 4194303;
 
 constexpr int NoValue = 32767;
+// Stored wins and losses are counted down from this value, one per move.
+constexpr int MateDistanceBase = 32767;
+// The search's score of mating at the root.
+constexpr int MateScore = 10000000;
 
 // Seven positions of "kppkp" with the single pawn's side to move are lost in
 // more moves than a stored byte can express; their score is fixed here.
@@ -133,9 +137,12 @@ int TbProbePosition(const Position& pos, int ply) {
   int t, s;
   uint32_t index;
   if (!TbLocate(pos, t, s, index) || !TbCatalogue[t].path[s]) return -1;
-  int g = TbScore(t, s, index);
+  const int g = TbScore(t, s, index);
   if (g == NoValue) return -1;
-  if (g > 0) return 2 * g + 9934466 - ply;
-  if (g < 0) return 2 * g - 9934468 + ply;
-  return 0;
+  if (g == 0) return 0;
+  // g = 32767 - n is a win in n moves: the mate falls 2n - 1 plies below
+  // this node. g = -(32767 - n) is a loss mated 2n - 2 plies below it (n = 1
+  // is mated here). Both score as the search scores the same mates.
+  const int n = MateDistanceBase - (g > 0 ? g : -g);
+  return g > 0 ? MateScore - ply - (2 * n - 1) : ply + 2 * n - 2 - MateScore;
 }

@@ -75,11 +75,11 @@ int GaviotaPlies(const std::vector<Man>& men, bool whiteToMove) {
   return moverWins ? int(plies) : -int(plies);
 }
 
-// The same from the engine's score at ply 0: a win in n moves scores
-// MateScore - 2n, a loss after m more moves -(MateScore - 2m).
+// The same from the engine's score at ply 0: a mate p plies away scores
+// MateScore - p, being mated p plies away -(MateScore - p).
 int EnginePlies(int score) {
   if (score == 0) return 1000;
-  if (score > 0) return (MateScore - score) - 1;
+  if (score > 0) return MateScore - score;
   return -(MateScore + score);
 }
 

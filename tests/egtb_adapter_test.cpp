@@ -67,16 +67,22 @@ TEST_F(Adapter, StoredValuesBecomeScores) {
     int ply;
     int score;
   };
+  // A stored win in n moves scores as a mate 2n - 1 plies below the node, a
+  // stored loss with n as mated 2n - 2 plies below it: as the search scores
+  // the same mates.
+  constexpr int Mate = 10000000;
   const Case cases[] = {
-      {0, 3, 0},           // a draw is 0, never "no result"
-      {126, 3, 9999995},   // g = 32766: a mate in one
-      {-126, 3, -9999997}, // g = -32766: mated at this ply
-      {-126, 0, -10000000},
-      {1, 0, 2 * 32641 + 9934466},
-      {-1, 5, 2 * -32641 - 9934468 + 5},
-      {-127, 2, 2 * -32640 - 9934468 + 2}, // -127 is a loss
-      {-128, 2, 2 * 32640 + 9934466 - 2},  // -128 a win
-      {127, 0, -1},                        // no value stored
+      {0, 3, 0},                  // a draw is 0, never "no result"
+      {126, 3, Mate - 3 - 1},     // g = 32766: a mate in one, mated at ply 4
+      {125, 0, Mate - 3},         // g = 32765: a mate in two
+      {-126, 3, -(Mate - 3)},     // g = -32766: mated at this ply
+      {-125, 3, -(Mate - 3 - 2)}, // g = -32765: mated after one move
+      {-126, 0, -Mate},
+      {1, 0, Mate - 251},           // g = 32641: a mate in 126
+      {-1, 5, -(Mate - 5 - 250)},   // g = -32641
+      {-127, 2, -(Mate - 2 - 252)}, // -127 is a loss
+      {-128, 2, Mate - 2 - 253},    // -128 a win
+      {127, 0, -1},                 // no value stored
   };
   for (const Case& c : cases) {
     TbWriteHalf(dir / "kpk.nbw", 81664, {{index, c.stored}});
@@ -159,8 +165,9 @@ TEST_F(Adapter, EnPassantSquareReachesTheIndex) {
   ASSERT_EQ(IndexOf(ep, 6, false), 3841424u);
   TbWriteHalf(dir / "kpkp.nbw", 3863492, {{494044, 10}, {3841424, 20}});
   Configure(dir.path());
-  EXPECT_EQ(TbProbePosition(plain, 0), 2 * (10 + 32640) + 9934466);
-  EXPECT_EQ(TbProbePosition(ep, 0), 2 * (20 + 32640) + 9934466);
+  // Stored 10 and 20: wins in 117 and 107 moves.
+  EXPECT_EQ(TbProbePosition(plain, 0), 10000000 - 233);
+  EXPECT_EQ(TbProbePosition(ep, 0), 10000000 - 213);
 }
 
 TEST(AdapterSettings, CacheSizeText) {
@@ -278,18 +285,18 @@ TEST(ProbeCommand, ResultFromTheSideToMove) {
   };
   const Case cases[] = {
       {WhitePawn, dir,
-       "file " + dir / "kpk.nbw" + ": uncompressed, no checksums\nwin: mate in 7 moves\n9999986\n"},
+       "file " + dir / "kpk.nbw" + ": uncompressed, no checksums\nwin: mate in 7 moves\n9999987\n"},
       {"8/8/8/8/8/8/4P3/4K1k1 w - - 0 1", dir,
        "file " + dir / "kpk.nbw" +
            ": uncompressed, no checksums\nloss: mated in 6 moves\n-9999988\n"},
       {"8/8/8/8/8/8/8/4K2k w - - 0 1", dir, "no result\nnone\n"},
       {WhitePawn, packed,
        "file " + packed / "kpk.nbw.emd" +
-           ": compressed, block checksums checked\nwin: mate in 7 moves\n9999986\n"},
+           ": compressed, block checksums checked\nwin: mate in 7 moves\n9999987\n"},
       {WhitePawn, foreign,
        "file " + foreign / "kpk.nbw.emd" +
            ": compressed, block checksums of another kind, not checked\nwin: mate in 7 "
-           "moves\n9999986\n"},
+           "moves\n9999987\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(RunCommand(probe + '"' + c.fen + "\" --path " + c.tables.path()), c.output);
@@ -299,8 +306,12 @@ TEST(ProbeCommand, ResultFromTheSideToMove) {
   ASSERT_TRUE(std::filesystem::create_directory(dir / "empty"));
   for (const std::string& place : {dir / "empty", std::string("/nonexistent/tables")}) {
     EXPECT_EQ(RunCommand(bare + place + " 2>/dev/null"), "no result\nnone\n");
+    // A directory that does not exist is named as such first.
     EXPECT_EQ(RunCommand(bare + place + " 2>&1 >/dev/null"),
-              "korvane tb probe: warning: no table found in \"" + place + "\"\n");
+              (place == dir / "empty" ? ""
+                                      : "korvane tb probe: warning: the table directory \"" +
+                                            place + "\" does not exist\n") +
+                  "korvane tb probe: warning: no table found in \"" + place + "\"\n");
   }
 }
 

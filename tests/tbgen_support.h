@@ -118,7 +118,7 @@ inline Position TbGenTestPosition(const TbGenTable& t, const int* squares, int s
 inline int TbGenTestByte(int score) {
   if (score == -1) return 127;
   if (score == 0) return 0;
-  if (score > 0) return 127 - (MateScore - score) / 2;
+  if (score > 0) return 127 - (MateScore - score + 1) / 2;
   return -126 + (MateScore + score) / 2;
 }
 
