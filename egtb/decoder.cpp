@@ -20,8 +20,10 @@ constexpr uint32_t kBoundTag = 0x6B627364; // set by TbDecoderInit, cleared when
 // the bit window always loads 8 bytes inside the buffer.
 constexpr uint32_t kInputPadding = 8;
 
-// Blocks decoded at registration to learn how a file's block checksums are made.
-constexpr uint32_t kSampledBlocks = 4;
+// Blocks decoded at registration, spread over the file, to learn how its
+// block checksums are made: enough that damage cannot hit them all but in a
+// file of a few blocks, which then is read whole.
+constexpr uint32_t kSampledBlocks = 64;
 
 static_assert(std::endian::native == std::endian::little,
               "a literal entry's bytes are the low bytes of a word");
@@ -256,10 +258,13 @@ bool TbAdoptBlockChecksums(TbBlockIndex* index, FILE* file) {
   }
   // A checksum of another kind matches by chance once in 2^32 blocks, so one
   // block whose two checksums both match settles it; a damaged block among
-  // those sampled does not, and is found when it is probed.
+  // those sampled does not, and is found when it is probed. Only when no
+  // sampled block matches are the checksums taken to be of another kind.
   bool follows = false;
-  const uint32_t sampled = std::min(index->blockCount, kSampledBlocks);
-  for (uint32_t b = 0; b < sampled && !follows; ++b) {
+  const uint32_t n = index->blockCount;
+  const uint32_t sampled = std::min(n, kSampledBlocks);
+  for (uint32_t i = 0; i < sampled && !follows; ++i) {
+    const uint32_t b = sampled == n ? i : uint32_t(uint64_t(i) * (n - 1) / (sampled - 1));
     TbDecoderInit(state, output);
     if (TbLoadBlock(state, index, file, b) != 0) continue;
     const bool packed =

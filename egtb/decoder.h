@@ -29,11 +29,12 @@ uint32_t TbBlockSizeOf(const TbBlockIndex* index);
 uint64_t TbDataSizeOf(const TbBlockIndex* index);
 uint32_t TbFileEndOf(const TbBlockIndex* index);
 
-// Decodes the first blocks of the half's file to learn whether its block
-// checksums are those TbChecksum gives, as our compressor writes them. When
-// they are, TbDecodeBlock checks both checksums of every block from then on
-// (a mismatch is damaged data); a file whose checksums follow another rule
-// is read unchecked. Returns whether they are checked.
+// Decodes blocks spread over the half's file (all of them in a file of up
+// to 64 blocks) to learn whether its block checksums are those TbChecksum
+// gives, as our compressor writes them. When one block's do, TbDecodeBlock
+// checks both checksums of every block from then on (a mismatch is damaged
+// data); a file in which no sampled block's do is read unchecked. Returns
+// whether they are checked.
 bool TbAdoptBlockChecksums(TbBlockIndex* index, FILE* file);
 bool TbBlockChecksumsChecked(const TbBlockIndex* index);
 

@@ -69,7 +69,14 @@ bool CheckCompressed(FILE* file, const char* name, uint32_t expected, TbBlockInd
     *index = nullptr;
     return false;
   }
-  TbAdoptBlockChecksums(*index, file);
+  // Unchecked data could be damaged in every block sampled as well as made
+  // by another compressor: say so, as nothing else will.
+  if (!TbAdoptBlockChecksums(*index, file)) {
+    std::printf("%s: no block matches its checksums; they are taken to be of another kind and "
+                "not checked\n",
+                name);
+    std::fflush(stdout);
+  }
   return true;
 }
 

@@ -294,7 +294,10 @@ TEST(ProbeCommand, ResultFromTheSideToMove) {
        "file " + packed / "kpk.nbw.emd" +
            ": compressed, block checksums checked\nwin: mate in 7 moves\n9999987\n"},
       {WhitePawn, foreign,
-       "file " + foreign / "kpk.nbw.emd" +
+       foreign / "kpk.nbw.emd" +
+           ": no block matches its checksums; they are taken to be of another kind and not "
+           "checked\nfile " +
+           foreign / "kpk.nbw.emd" +
            ": compressed, block checksums of another kind, not checked\nwin: mate in 7 "
            "moves\n9999987\n"},
   };

@@ -1,7 +1,7 @@
 // Block checksums of compressed halves: learnt per file at registration and
 // checked as each block is decoded. A block that fails them leaves its half
 // out with a "*** " line; a file whose checksums are made another way is
-// read unchecked, as it always was.
+// read unchecked, as it always was, and registration says so.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "egtb/catalogue.h"
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
+#include "egtb/decoder_state.h"
 #include "egtb/tb_adapter.h"
 #include "support/tb_files.h"
 
@@ -92,13 +93,55 @@ TEST_F(BlockChecksums, DamagedBlockLeavesItsHalfOut) {
   }
 }
 
+// Damage to the blocks sampled at registration must not pass for checksums
+// of another kind: one sound block anywhere keeps the checks on, and only a
+// file damaged in every block goes unchecked, with a line that says so.
+TEST_F(BlockChecksums, DamagedSamplesKeepTheChecksOn) {
+  TbBlockIndex* index = nullptr;
+  {
+    TbWriteBytes(path(), good);
+    FILE* file = std::fopen(path().c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(TbReadHeader(file, &index), 0);
+    std::fclose(file);
+  }
+  struct Case {
+    const char* what;
+    uint32_t damaged; // blocks 0 to damaged - 1 have a bit flipped
+    bool checked;
+  };
+  const Case cases[] = {
+      {"the first four blocks", 4, true},
+      {"every block but the last", 9, true},
+      {"every block", 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> file = good;
+    for (uint32_t b = 0; b < c.damaged; ++b) file[index->offsets[b] + 3] ^= 0x04;
+    Register(file);
+    EXPECT_EQ(TbBlockChecksumsChecked(TbCatalogue[Kpk].blockIndex[0]), c.checked);
+    if (c.checked) {
+      EXPECT_EQ(output, "");
+      EXPECT_EQ(Probe(9 * TbBlockSize + 7), Value(9 * TbBlockSize + 7));
+      EXPECT_EQ(Probe(5), 127);
+      EXPECT_EQ(output.rfind("*** " + path() + ": block 0 ", 0), 0u) << output;
+    } else {
+      EXPECT_NE(output.find("not checked"), std::string::npos) << output;
+    }
+    TbShutdown();
+  }
+  TbFreeBlockIndex(index);
+}
+
 TEST_F(BlockChecksums, ChecksumsOfAnotherKindAreNotChecked) {
   // As a compressor would leave them that inverts its register at the end.
   Register(TbRewriteBlockChecksums(good, [](uint32_t, uint32_t& data, uint32_t& packed) {
     data = ~data;
     packed = ~packed;
   }));
-  EXPECT_EQ(output, "");
+  EXPECT_EQ(output, path() + ": no block matches its checksums; they are taken to be of another "
+                             "kind and not checked\n");
   EXPECT_FALSE(TbBlockChecksumsChecked(TbCatalogue[Kpk].blockIndex[0]));
   for (uint32_t i = 0; i < KpkWhiteSize; i += 89) ASSERT_EQ(Probe(i), Value(i)) << i;
   EXPECT_EQ(output, "");
