@@ -182,6 +182,121 @@ void Finish(GameOutcome& game, GameEnd end, const std::string& result, int offen
   game.detail = detail;
 }
 
+// How often each position has occurred, by RepetitionKey.
+using PositionCounts = std::map<std::string, int>;
+
+void Played(Position& pos, Move move, PositionCounts& seen) {
+  MakeMove(pos, move);
+  MoveList legal;
+  LegalMoves(pos, legal);
+  ++seen[RepetitionKey(pos, legal)];
+}
+
+// The opening's position and moves, played on `pos` and recorded in `game`;
+// false, with the game finished, when the opening is broken.
+bool PlayOpening(const Opening& opening, Position& pos, PositionCounts& seen, GameOutcome& game) {
+  const std::string error = ParseFen(opening.fen, pos);
+  if (!error.empty()) {
+    Finish(game, GameEnd::EngineFailure, "*", -1, "bad opening: " + error);
+    return false;
+  }
+  MoveList legal;
+  LegalMoves(pos, legal);
+  ++seen[RepetitionKey(pos, legal)];
+  for (const std::string& text : opening.moves) {
+    const Move move = ParseUciMove(pos, text);
+    if (move == 0) {
+      Finish(game, GameEnd::EngineFailure, "*", -1, "bad opening move " + text);
+      return false;
+    }
+    game.sanMoves.push_back(MoveToSan(pos, move));
+    game.uciMoves.push_back(text);
+    game.comments.push_back("");
+    Played(pos, move, seen);
+  }
+  game.openingPlies = static_cast<int>(opening.moves.size());
+  return true;
+}
+
+// Ends the game by the rules (mate, stalemate, fifty moves, repetition, bare
+// material) or by its length limit; false while it goes on.
+bool Adjudicate(const MatchSettings& settings, const Position& pos, const MoveList& legal,
+                PositionCounts& seen, GameOutcome& game) {
+  const bool whiteToMove = pos.sideToMove == WHITE;
+  if (legal.count == 0) {
+    if (InCheck(pos, pos.sideToMove))
+      Finish(game, GameEnd::Checkmate, whiteToMove ? "0-1" : "1-0", -1,
+             std::string(whiteToMove ? "Black" : "White") + " mates");
+    else
+      Finish(game, GameEnd::Stalemate, "1/2-1/2", -1, "stalemate");
+  } else if (pos.halfmoveClock >= 100) {
+    Finish(game, GameEnd::FiftyMoves, "1/2-1/2", -1, "fifty-move rule");
+  } else if (seen[RepetitionKey(pos, legal)] >= 3) {
+    Finish(game, GameEnd::Repetition, "1/2-1/2", -1, "threefold repetition");
+  } else if (InsufficientMaterial(pos)) {
+    Finish(game, GameEnd::InsufficientMaterial, "1/2-1/2", -1, "insufficient material");
+  } else if (settings.maxPlies > 0 && static_cast<int>(game.uciMoves.size()) >= settings.maxPlies) {
+    Finish(game, GameEnd::MaxPlies, "1/2-1/2", -1, "game length limit");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// What the engine to move answered: its bestmove line (or why there is
+// none), the time it took and its last reported score.
+struct Reply {
+  ReadStatus status = ReadStatus::Line;
+  std::string line;
+  int64_t usedMs = 0;
+  SearchInfo info;
+};
+
+// Sends the game so far and the clocks, then reads until bestmove, the end of
+// the engine's clock (plus the margin) or its end.
+Reply AskForMove(const MatchSettings& settings, Player& player, const Opening& opening,
+                 const GameOutcome& game, int64_t whiteClock, int64_t blackClock,
+                 int64_t ownClock) {
+  SendLine(player.process, PositionCommand(opening, game.uciMoves));
+  char go[160];
+  std::snprintf(go, sizeof go, "go wtime %lld btime %lld winc %d binc %d",
+                static_cast<long long>(whiteClock), static_cast<long long>(blackClock),
+                settings.incrementMs, settings.incrementMs);
+  const Clock::time_point start = Clock::now();
+  SendLine(player.process, go);
+  Reply reply;
+  auto elapsed = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  };
+  for (;;) {
+    const int64_t left = ownClock + settings.marginMs - elapsed();
+    reply.status =
+        ReadLine(player.process, reply.line, static_cast<int>(std::max<int64_t>(left, 0)));
+    if (reply.status != ReadStatus::Line) break;
+    if (reply.line.rfind("info", 0) == 0) ReadInfo(reply.line, reply.info);
+    if (reply.line.rfind("bestmove", 0) == 0) break;
+  }
+  reply.usedMs = elapsed();
+  return reply;
+}
+
+// The PGN comment of a move: the score and depth reported, the time used, the
+// clock left after the move (increment included), and whether it was the
+// only legal one.
+std::string MoveComment(const Reply& reply, int64_t left, bool onlyMove) {
+  char comment[96];
+  int length = 0;
+  if (!reply.info.score.empty())
+    length = std::snprintf(comment, sizeof comment, "%s/%d ", reply.info.score.c_str(),
+                           reply.info.depth);
+  std::snprintf(comment + length, sizeof comment - static_cast<size_t>(length),
+                "%.2fs [%%clk %d:%02d:%02d.%03d]%s", reply.usedMs / 1000.0,
+                static_cast<int>(left / 3600000), static_cast<int>(left / 60000 % 60),
+                static_cast<int>(left / 1000 % 60), static_cast<int>(left % 1000),
+                onlyMove ? " only move" : "");
+  return comment;
+}
+
 // Plays one game; `restart` is set for an engine left in an unknown state.
 void PlayGame(const MatchSettings& settings, Player players[2], const Opening& opening, int white,
               GameOutcome& game, bool restart[2]) {
@@ -189,29 +304,8 @@ void PlayGame(const MatchSettings& settings, Player players[2], const Opening& o
   game.white = white;
   game.fen = opening.fen;
   Position pos;
-  std::string error = ParseFen(opening.fen, pos);
-  if (!error.empty()) {
-    Finish(game, GameEnd::EngineFailure, "*", -1, "bad opening: " + error);
-    return;
-  }
-  std::map<std::string, int> seen;
-  MoveList legal;
-  LegalMoves(pos, legal);
-  ++seen[RepetitionKey(pos, legal)];
-  for (const std::string& text : opening.moves) {
-    Move move = ParseUciMove(pos, text);
-    if (move == 0) {
-      Finish(game, GameEnd::EngineFailure, "*", -1, "bad opening move " + text);
-      return;
-    }
-    game.sanMoves.push_back(MoveToSan(pos, move));
-    game.uciMoves.push_back(text);
-    game.comments.push_back("");
-    MakeMove(pos, move);
-    LegalMoves(pos, legal);
-    ++seen[RepetitionKey(pos, legal)];
-  }
-  game.openingPlies = static_cast<int>(opening.moves.size());
+  PositionCounts seen;
+  if (!PlayOpening(opening, pos, seen, game)) return;
 
   int64_t clock[2] = {settings.baseMs, settings.baseMs}; // by engine index
   for (int e = 0; e < 2; ++e) {
@@ -223,107 +317,52 @@ void PlayGame(const MatchSettings& settings, Player players[2], const Opening& o
     }
   }
   for (;;) {
+    MoveList legal;
     LegalMoves(pos, legal);
-    bool whiteToMove = pos.sideToMove == WHITE;
-    if (legal.count == 0) {
-      if (InCheck(pos, pos.sideToMove))
-        Finish(game, GameEnd::Checkmate, whiteToMove ? "0-1" : "1-0", -1,
-               std::string(whiteToMove ? "Black" : "White") + " mates");
-      else
-        Finish(game, GameEnd::Stalemate, "1/2-1/2", -1, "stalemate");
-      return;
-    }
-    if (pos.halfmoveClock >= 100) {
-      Finish(game, GameEnd::FiftyMoves, "1/2-1/2", -1, "fifty-move rule");
-      return;
-    }
-    if (seen[RepetitionKey(pos, legal)] >= 3) {
-      Finish(game, GameEnd::Repetition, "1/2-1/2", -1, "threefold repetition");
-      return;
-    }
-    if (InsufficientMaterial(pos)) {
-      Finish(game, GameEnd::InsufficientMaterial, "1/2-1/2", -1, "insufficient material");
-      return;
-    }
-    if (settings.maxPlies > 0 && static_cast<int>(game.uciMoves.size()) >= settings.maxPlies) {
-      Finish(game, GameEnd::MaxPlies, "1/2-1/2", -1, "game length limit");
-      return;
-    }
+    if (Adjudicate(settings, pos, legal, seen, game)) return;
 
-    int mover = whiteToMove ? white : 1 - white;
+    // The engine to move answers within its clock.
+    const int mover = pos.sideToMove == WHITE ? white : 1 - white;
     Player& player = players[mover];
-    const char* loss = whiteToMove ? "0-1" : "1-0";
-    int64_t whiteClock = clock[white], blackClock = clock[1 - white];
-    SendLine(player.process, PositionCommand(opening, game.uciMoves));
-    char go[160];
-    std::snprintf(go, sizeof go, "go wtime %lld btime %lld winc %d binc %d",
-                  static_cast<long long>(whiteClock), static_cast<long long>(blackClock),
-                  settings.incrementMs, settings.incrementMs);
-    Clock::time_point start = Clock::now();
-    SendLine(player.process, go);
-
-    SearchInfo info;
-    std::string line;
-    ReadStatus status;
-    for (;;) {
-      int64_t used =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-      int64_t left = clock[mover] + settings.marginMs - used;
-      status = ReadLine(player.process, line, static_cast<int>(std::max<int64_t>(left, 0)));
-      if (status != ReadStatus::Line) break;
-      if (line.rfind("info", 0) == 0) ReadInfo(line, info);
-      if (line.rfind("bestmove", 0) == 0) break;
-    }
-    int64_t used =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    if (status == ReadStatus::Closed) {
+    const char* loss = pos.sideToMove == WHITE ? "0-1" : "1-0";
+    const Reply reply =
+        AskForMove(settings, player, opening, game, clock[white], clock[1 - white], clock[mover]);
+    if (reply.status == ReadStatus::Closed) {
       restart[mover] = true;
       Finish(game, GameEnd::EngineFailure, loss, mover, player.name + " stopped running");
       return;
     }
-    if (status == ReadStatus::Timeout || used > clock[mover] + settings.marginMs) {
+    if (reply.status == ReadStatus::Timeout || reply.usedMs > clock[mover] + settings.marginMs) {
       // Let the engine finish its search so that it is usable for the next
       // game; one that does not answer stop is restarted.
-      if (status == ReadStatus::Timeout) {
+      if (reply.status == ReadStatus::Timeout) {
+        std::string line;
         SendLine(player.process, "stop");
         if (WaitForLine(player.process, "bestmove", line, StopGraceMs) != ReadStatus::Line)
           restart[mover] = true;
       }
       char detail[128];
       std::snprintf(detail, sizeof detail, "%s loses on time (%lld ms used, %lld ms left)",
-                    player.name.c_str(), static_cast<long long>(used),
+                    player.name.c_str(), static_cast<long long>(reply.usedMs),
                     static_cast<long long>(clock[mover]));
       Finish(game, GameEnd::TimeForfeit, loss, mover, detail);
       return;
     }
-    clock[mover] = std::max<int64_t>(clock[mover] - used, 0) + settings.incrementMs;
+    clock[mover] = std::max<int64_t>(clock[mover] - reply.usedMs, 0) + settings.incrementMs;
 
-    std::vector<std::string> words = SplitWords(line);
-    std::string text = words.size() >= 2 ? words[1] : "";
-    Move move = ParseUciMove(pos, text);
+    // Its move, checked on our board.
+    const std::vector<std::string> words = SplitWords(reply.line);
+    const std::string text = words.size() >= 2 ? words[1] : "";
+    const Move move = ParseUciMove(pos, text);
     if (move == 0) {
       Finish(game, GameEnd::IllegalMove, loss, mover,
              player.name + " played the illegal move \"" + text + "\" in " + PositionToFen(pos));
       return;
     }
-    // The score and depth reported, the time used, the clock left after the
-    // move (increment included), and whether it was the only legal one.
-    char comment[96];
-    int length = 0;
-    if (!info.score.empty())
-      length = std::snprintf(comment, sizeof comment, "%s/%d ", info.score.c_str(), info.depth);
-    const int64_t left = clock[mover];
-    std::snprintf(comment + length, sizeof comment - static_cast<size_t>(length),
-                  "%.2fs [%%clk %d:%02d:%02d.%03d]%s", used / 1000.0,
-                  static_cast<int>(left / 3600000), static_cast<int>(left / 60000 % 60),
-                  static_cast<int>(left / 1000 % 60), static_cast<int>(left % 1000),
-                  legal.count == 1 ? " only move" : "");
     game.sanMoves.push_back(MoveToSan(pos, move));
     game.uciMoves.push_back(text);
-    game.comments.push_back(comment);
-    MakeMove(pos, move);
-    LegalMoves(pos, legal);
-    ++seen[RepetitionKey(pos, legal)];
+    game.comments.push_back(MoveComment(reply, clock[mover], legal.count == 1));
+    Played(pos, move, seen);
   }
 }
 
