@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Korvane and runs every test on a fresh machine: installs the Debian
-# packages the tests use, then runs the suite in the release build, under
+# packages the tests use (adding the i386 architecture for 32-bit Wine), then
+# runs the suite in the release build, under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
 # ThreadSanitizer, and the Windows builds' tests under Wine.
 set -euo pipefail
@@ -61,10 +62,16 @@ done
 ctest --preset slow -R '^(KorvaneMatch|TbGenEndgameMatch)\.'
 
 # The Debian package, installed as a user would, plays two games against
-# Stockfish with nothing but /usr/bin/korvane; then it is removed again.
+# Stockfish with nothing but /usr/bin/korvane; then it is removed again. A
+# korvane package installed before the run is left alone, and this step
+# skipped.
 rm -f build/release/korvane_*.deb
 (cd build/release && cpack -G DEB)
-apt_get install -y -qq --reinstall ./build/release/korvane_*.deb
+if dpkg -s korvane >/dev/null 2>&1; then
+  echo "a korvane package is already installed: the package test is skipped"
+  exit 0
+fi
+apt_get install -y -qq ./build/release/korvane_*.deb
 played=0
 (cd /tmp && env -i /usr/bin/korvane match --engine1 "/usr/bin/korvane uci" \
   --engine2 /usr/games/stockfish --option2 UCI_LimitStrength=true --option2 UCI_Elo=1500 \
