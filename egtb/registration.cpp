@@ -28,6 +28,35 @@ int64_t FileLength(FILE* file) {
   return TellFile(file);
 }
 
+// Opens a file a half may be read from. Anything but a regular file is
+// refused unopened, so that a FIFO or a device cannot block registration.
+FILE* OpenCandidate(const char* name) {
+  switch (KindOfPath(name)) {
+  case PathKind::Missing:
+    return nullptr;
+  case PathKind::Other:
+    Report("*** %s is not a regular file; it is left out\n", name);
+    return nullptr;
+  case PathKind::RegularFile:
+    break;
+  }
+  FILE* file = OpenRegularFile(name);
+  if (!file) Report("*** Cannot open %s\n", name);
+  return file;
+}
+
+// Checks the length of a plain half.
+bool CheckPlain(FILE* file, const char* name, uint32_t expected) {
+  if (SeekFile(file, 0, SEEK_END) != 0) {
+    Report("*** Seek in %s failed\n", name);
+    return false;
+  }
+  const int64_t size = TellFile(file);
+  if (size >= 0 && uint64_t(size) == expected) return true;
+  Report("*** %s corrupted\n", name);
+  return false;
+}
+
 // Checks a compressed half and learns how its block checksums are made; on
 // success *index holds its block index.
 bool CheckCompressed(FILE* file, const char* name, uint32_t expected, TbBlockIndex** index) {
@@ -104,10 +133,10 @@ void TbCloseFiles() {
 FILE* TbOpenHalf(int t, int s) {
   TbDescriptor& d = TbCatalogue[t];
   if (d.file[s] == nullptr) {
-    d.file[s] = std::fopen(d.path[s], "rb");
+    d.file[s] = OpenRegularFile(d.path[s]);
     if (d.file[s] == nullptr) {
       TbCloseFiles(); // give file handles back, then try once more
-      d.file[s] = std::fopen(d.path[s], "rb");
+      d.file[s] = OpenRegularFile(d.path[s]);
     }
   }
   return d.file[s];
@@ -138,26 +167,21 @@ bool TbRegisterFile(const char* directory, int t, int s) {
   std::snprintf(name, sizeof name, "%s%s%s%s", directory, length ? DirectorySeparator : "", d.name,
                 s == 0 ? ".nbw" : ".nbb");
 
+  // A broken plain half does not hide a sound compressed one beside it.
   TbBlockIndex* index = nullptr;
-  bool good;
-  if (FILE* file = std::fopen(name, "rb")) {
-    if (SeekFile(file, 0, SEEK_END) != 0) {
-      Report("*** Seek in %s failed\n", name);
-      good = false;
-    } else {
-      const int64_t size = TellFile(file);
-      good = size >= 0 && uint64_t(size) == d.expectedSize[s];
-      if (!good) Report("*** %s corrupted\n", name);
-    }
+  bool good = false;
+  if (FILE* file = OpenCandidate(name)) {
+    good = CheckPlain(file, name, d.expectedSize[s]);
     std::fclose(file);
-  } else {
+  }
+  if (!good) {
     // The compressed form: "kppk.nbw.emd", or "kppknbw.emd" without the dot
     // that stands eight characters before the end.
     std::strcat(name, ".emd");
-    file = std::fopen(name, "rb");
+    FILE* file = OpenCandidate(name);
     if (!file) {
       std::memmove(name + std::strlen(name) - 8, name + std::strlen(name) - 7, 8);
-      file = std::fopen(name, "rb");
+      file = OpenCandidate(name);
     }
     if (!file) return false;
     good = CheckCompressed(file, name, d.expectedSize[s], &index);

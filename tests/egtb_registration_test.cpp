@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "egtb/block_cache.h"
 #include "egtb/canonical_code.h"
 #include "egtb/catalogue.h"
 #include "egtb/compressed_format.h"
@@ -178,6 +181,54 @@ TEST_F(Registration, BrokenFilesAreReportedAndSkipped) {
   TbWriteHalf(b / "kpk.nbw", 81664);
   EXPECT_EQ(Register(a.path() + ";" + b.path()), 3);
   EXPECT_EQ(PathOf(Kpk, 0), b / "kpk.nbw");
+}
+
+// What is not a regular file is refused unopened, with a "*** " line: a
+// FIFO would block registration until a writer came. A refused or broken
+// plain half does not hide a sound compressed half beside it.
+TEST_F(Registration, OddOrBrokenPlainHalvesGiveWayToCompressed) {
+  const std::string plain = a / "kpk.nbw", packed = a / "kpk.nbw.emd";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string message;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(plain.c_str(), 0600), 0); },
+       "*** " + plain + " is not a regular file; it is left out\n"},
+      {"a directory", [&] { std::filesystem::create_directory(plain); },
+       "*** " + plain + " is not a regular file; it is left out\n"},
+      {"a file of the wrong length", [&] { TbWriteHalf(plain, 81663); },
+       "*** " + plain + " corrupted\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    EXPECT_EQ(Register(a.path()), 0);
+    EXPECT_EQ(output, c.message);
+    TbWriteCompressedHalf(packed, 81664);
+    EXPECT_EQ(Register(a.path()), 3);
+    EXPECT_EQ(output, c.message);
+    EXPECT_EQ(PathOf(Kpk, 0), packed);
+    std::filesystem::remove(plain);
+    std::filesystem::remove(packed);
+  }
+  // A compressed name that is not a regular file is refused the same way.
+  ASSERT_EQ(mkfifo(packed.c_str(), 0600), 0);
+  EXPECT_EQ(Register(a.path()), 0);
+  EXPECT_EQ(output, "*** " + packed + " is not a regular file; it is left out\n");
+}
+
+// A FIFO put in a registered file's place is never opened for a probe.
+TEST_F(Registration, ProbeDoesNotBlockOnAFifo) {
+  TbWriteHalf(a / "krk.nbw", 27030, {{100, 5}});
+  ::testing::internal::CaptureStdout();
+  TbConfigureFrom(a.path().c_str(), "");
+  std::filesystem::remove(a / "krk.nbw");
+  ASSERT_EQ(mkfifo((a / "krk.nbw").c_str(), 0600), 0);
+  EXPECT_EQ(TbProbe(Krk, 0, 100), 127);
+  output = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(output, "*** Cannot open " + (a / "krk.nbw") + "; the table half is left out\n");
+  EXPECT_EQ(PathOf(Krk, 0), "(none)");
 }
 
 TEST_F(Registration, OverlongDirectoryIsRefused) {
