@@ -28,36 +28,36 @@ struct TbCacheBlock {
 
 namespace {
 
-constexpr uint32_t kNone = UINT32_MAX;
-constexpr uint32_t kBlockShift = 13;
-constexpr size_t kDataBytes = TbBlockSize + TbOutputSlack;
-static_assert(sizeof(TbCacheBlock) + kDataBytes <= TbCacheSlotBytes);
-static_assert(kDataBytes % alignof(TbCacheBlock) == 0);
+constexpr uint32_t None = UINT32_MAX;
+constexpr uint32_t BlockShift = 13;
+constexpr size_t DataBytes = TbBlockSize + TbOutputSlack;
+static_assert(sizeof(TbCacheBlock) + DataBytes <= TbCacheSlotBytes);
+static_assert(DataBytes % alignof(TbCacheBlock) == 0);
 
 uint32_t Count = 0;
 TbCacheBlock* Blocks = nullptr;
 uint8_t* Data = nullptr;
-uint32_t Head = kNone; // most recently used
-uint32_t Tail = kNone; // least recently used
-uint32_t FreeList = kNone;
+uint32_t Head = None; // most recently used
+uint32_t Tail = None; // least recently used
+uint32_t FreeList = None;
 
 inline uint8_t* DataOf(uint32_t slot) {
-  return Data + size_t(slot) * kDataBytes;
+  return Data + size_t(slot) * DataBytes;
 }
 inline uint32_t SlotOf(const TbCacheBlock* e) {
   return uint32_t(e - Blocks);
 }
 inline TbCacheBlock** ChainOf(const TbCacheBlock& e) {
   TbCacheBlock** buckets = TbCatalogue[e.table].buckets[e.side];
-  return buckets ? &buckets[(e.first >> kBlockShift) & (TbBucketCount - 1)] : nullptr;
+  return buckets ? &buckets[(e.first >> BlockShift) & (TbBucketCount - 1)] : nullptr;
 }
 
 void UnlinkRecency(TbCacheBlock& e) {
-  if (e.newer != kNone)
+  if (e.newer != None)
     Blocks[e.newer].older = e.older;
   else
     Head = e.older;
-  if (e.older != kNone)
+  if (e.older != None)
     Blocks[e.older].newer = e.newer;
   else
     Tail = e.newer;
@@ -65,9 +65,9 @@ void UnlinkRecency(TbCacheBlock& e) {
 
 void PushHead(uint32_t slot) {
   TbCacheBlock& e = Blocks[slot];
-  e.newer = kNone;
+  e.newer = None;
   e.older = Head;
-  if (Head != kNone)
+  if (Head != None)
     Blocks[Head].newer = slot;
   else
     Tail = slot;
@@ -75,28 +75,28 @@ void PushHead(uint32_t slot) {
 }
 
 void UnlinkChain(TbCacheBlock& e, TbCacheBlock** chain) {
-  if (e.bucketPrevious != kNone)
+  if (e.bucketPrevious != None)
     Blocks[e.bucketPrevious].bucketNext = e.bucketNext;
   else if (chain)
-    *chain = e.bucketNext != kNone ? &Blocks[e.bucketNext] : nullptr;
-  if (e.bucketNext != kNone) Blocks[e.bucketNext].bucketPrevious = e.bucketPrevious;
+    *chain = e.bucketNext != None ? &Blocks[e.bucketNext] : nullptr;
+  if (e.bucketNext != None) Blocks[e.bucketNext].bucketPrevious = e.bucketPrevious;
 }
 
 void PushChain(uint32_t slot, TbCacheBlock** chain) {
   TbCacheBlock& e = Blocks[slot];
-  e.bucketPrevious = kNone;
-  e.bucketNext = *chain ? SlotOf(*chain) : kNone;
+  e.bucketPrevious = None;
+  e.bucketNext = *chain ? SlotOf(*chain) : None;
   if (*chain) (*chain)->bucketPrevious = slot;
   *chain = &e;
 }
 
-constexpr int kCannotOpen = -1;
+constexpr int CannotOpen = -1;
 
 // Reads block `first >> 13` of half (t, s) into the slot's data; 0 on
-// success, else kCannotOpen or the decoder's error code.
+// success, else CannotOpen or the decoder's error code.
 int FillBlock(TbDescriptor& d, int s, uint32_t slot) {
   FILE* file = TbOpenHalf(d.number, s);
-  if (file == nullptr) return kCannotOpen;
+  if (file == nullptr) return CannotOpen;
   const uint32_t first = Blocks[slot].first;
   uint8_t* data = DataOf(slot);
   if (d.blockIndex[s] == nullptr) {
@@ -107,13 +107,13 @@ int FillBlock(TbDescriptor& d, int s, uint32_t slot) {
   }
   if (TbDecoder == nullptr) return TbErrDecoderUnbound;
   TbDecoderInit(TbDecoder, data);
-  const int error = TbLoadBlock(TbDecoder, d.blockIndex[s], file, first >> kBlockShift);
+  const int error = TbLoadBlock(TbDecoder, d.blockIndex[s], file, first >> BlockShift);
   return error ? error : TbDecodeBlock(TbDecoder, d.blockIndex[s]);
 }
 
 // The "*** " line of a half left out because one of its blocks failed.
 void ReportFailedBlock(const char* path, uint32_t block, int error) {
-  if (error == kCannotOpen)
+  if (error == CannotOpen)
     std::printf("*** Cannot open %s; the table half is left out\n", path);
   else
     std::printf("*** %s: block %u %s; the table half is left out\n", path, block,
@@ -132,13 +132,13 @@ uint32_t TbCacheBlockCount() {
 int TbCacheSetup(void* memory, size_t bytes) {
   TbCloseFiles();
   Count = 0;
-  Head = kNone;
+  Head = None;
   if (bytes < 32) return 0;
   // Entries need their alignment; memory from the heap has it already.
   const size_t skew = reinterpret_cast<uintptr_t>(memory) % alignof(TbCacheBlock);
   const size_t pad = skew ? alignof(TbCacheBlock) - skew : 0;
   if (bytes < pad) return 1;
-  Count = uint32_t(std::min<size_t>((bytes - pad) / TbCacheSlotBytes, kNone - 1));
+  Count = uint32_t(std::min<size_t>((bytes - pad) / TbCacheSlotBytes, None - 1));
   Blocks = reinterpret_cast<TbCacheBlock*>(static_cast<uint8_t*>(memory) + pad);
   Data = reinterpret_cast<uint8_t*>(Blocks + Count);
   TbCacheReset();
@@ -149,24 +149,24 @@ void TbCacheReset() {
   if (Count == 0) return;
   TbCloseFiles();
   for (uint32_t i = 0; i < Count; ++i)
-    Blocks[i] = TbCacheBlock{0, 0, 0, i + 1 < Count ? i + 1 : kNone, kNone, kNone, kNone};
+    Blocks[i] = TbCacheBlock{0, 0, 0, i + 1 < Count ? i + 1 : None, None, None, None};
   for (int t = 1; t <= TbTableCount; ++t)
     for (TbCacheBlock** buckets : TbCatalogue[t].buckets)
       if (buckets) std::memset(buckets, 0, TbBucketCount * sizeof *buckets);
-  Head = Tail = kNone;
+  Head = Tail = None;
   FreeList = 0;
 }
 
 int TbProbe(int t, int s, uint32_t index) {
-  if (Count == 0) return 127;
+  if (Count == 0) return TbNoByte;
   TbDescriptor& d = TbCatalogue[t];
   TbCacheBlock** buckets = d.buckets[s];
   // Entries past the half's end are not stored in its file.
-  if (buckets == nullptr || d.path[s] == nullptr || index >= d.expectedSize[s]) return 127;
-  const uint32_t first = index >> kBlockShift << kBlockShift;
-  TbCacheBlock** chain = &buckets[(index >> kBlockShift) & (TbBucketCount - 1)];
+  if (buckets == nullptr || d.path[s] == nullptr || index >= d.expectedSize[s]) return TbNoByte;
+  const uint32_t first = index >> BlockShift << BlockShift;
+  TbCacheBlock** chain = &buckets[(index >> BlockShift) & (TbBucketCount - 1)];
 
-  for (TbCacheBlock* e = *chain; e; e = e->bucketNext != kNone ? &Blocks[e->bucketNext] : nullptr) {
+  for (TbCacheBlock* e = *chain; e; e = e->bucketNext != None ? &Blocks[e->bucketNext] : nullptr) {
     if (e->first != first) continue;
     const uint32_t slot = SlotOf(e);
     if (slot != Head) {
@@ -181,7 +181,7 @@ int TbProbe(int t, int s, uint32_t index) {
   }
 
   uint32_t slot = FreeList;
-  if (slot != kNone) {
+  if (slot != None) {
     FreeList = Blocks[slot].older;
   } else {
     slot = Tail;
@@ -193,11 +193,11 @@ int TbProbe(int t, int s, uint32_t index) {
   e.side = s;
   e.first = first;
   if (const int error = FillBlock(d, s, slot)) {
-    ReportFailedBlock(d.path[s], first >> kBlockShift, error);
+    ReportFailedBlock(d.path[s], first >> BlockShift, error);
     TbDisableHalf(t, s);
     e.older = FreeList;
     FreeList = slot;
-    return 127;
+    return TbNoByte;
   }
   PushHead(slot);
   PushChain(slot, chain);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int16_t kUnset = INT16_MIN;
+constexpr int16_t Unset = INT16_MIN;
 
 void FillPrimary(int16_t* table, int primaryBits, int16_t entry) {
   for (int i = 0; i < (1 << primaryBits); ++i) table[i] = entry;
@@ -51,7 +51,7 @@ bool TbBuildDecodeTable(const uint8_t* lengths, int count, int primaryBits, int1
 
   uint32_t codes[TbMainSymbols];
   TbAssignCanonicalCodes(lengths, count, codes);
-  FillPrimary(table, primaryBits, kUnset);
+  FillPrimary(table, primaryBits, Unset);
   const int capacity = TbDecodeTableSize(primaryBits, count);
   int next = 1 << primaryBits;
   for (int s = 0; s < count; ++s) {
@@ -66,9 +66,9 @@ bool TbBuildDecodeTable(const uint8_t* lengths, int count, int primaryBits, int1
     }
     int16_t* slot = &table[c >> (l - primaryBits)];
     for (int b = l - primaryBits - 1; b >= 0; --b) {
-      if (*slot == kUnset) {
+      if (*slot == Unset) {
         if (next + 2 > capacity) return false;
-        table[next] = table[next + 1] = kUnset;
+        table[next] = table[next + 1] = Unset;
         *slot = int16_t(-next);
         next += 2;
       } else if (*slot >= 0) {
@@ -76,13 +76,13 @@ bool TbBuildDecodeTable(const uint8_t* lengths, int count, int primaryBits, int1
       }
       slot = &table[-*slot + ((c >> b) & 1)];
     }
-    if (*slot != kUnset) return false;
+    if (*slot != Unset) return false;
     *slot = int16_t(s);
   }
   // A complete prefix code leaves no entry unset; checking keeps the
   // decoder's tree walk safe whatever the lengths were.
   for (int i = 0; i < next; ++i)
-    if (table[i] == kUnset) return false;
+    if (table[i] == Unset) return false;
   return true;
 }
 
@@ -130,8 +130,8 @@ bool TbReadCodeLengths(TbBitReader& reader, int count, uint8_t* lengths) {
 
   uint8_t aux[TbAuxSymbols];
   if (!TbReadCodeLengths(reader, TbAuxSymbols, aux)) return false;
-  constexpr int kAuxTable = TbDecodeTableSize(TbAuxPrimaryBits, TbAuxCodeSymbols);
-  int16_t codeA[kAuxTable], codeB[kAuxTable];
+  constexpr int AuxTable = TbDecodeTableSize(TbAuxPrimaryBits, TbAuxCodeSymbols);
+  int16_t codeA[AuxTable], codeB[AuxTable];
   if (!TbBuildDecodeTable(aux, TbAuxCodeSymbols, TbAuxPrimaryBits, codeA) ||
       !TbBuildDecodeTable(aux + TbAuxCodeSymbols, TbAuxCodeSymbols, TbAuxPrimaryBits, codeB))
     return false;

@@ -14,28 +14,28 @@ TbDecodeState* TbDecoder = nullptr;
 
 namespace {
 
-constexpr uint32_t kBoundTag = 0x6B627364; // set by TbDecoderInit, cleared when a block is done
+constexpr uint32_t BoundTag = 0x6B627364; // set by TbDecoderInit, cleared when a block is done
 
 // Zero bytes kept behind the compressed block in the input buffer, so that
 // the bit window always loads 8 bytes inside the buffer.
-constexpr uint32_t kInputPadding = 8;
+constexpr uint32_t InputPadding = 8;
 
 // Blocks decoded at registration, spread over the file, to learn how its
 // block checksums are made: enough that damage cannot hit them all but in a
 // file of a few blocks, which then is read whole.
-constexpr uint32_t kSampledBlocks = 64;
+constexpr uint32_t SampledBlocks = 64;
 
 static_assert(std::endian::native == std::endian::little,
               "a literal entry's bytes are the low bytes of a word");
 
 // Byte i is i: the source of a literal on the shared copy path, with room
 // for the 16 bytes that path moves.
-constexpr auto kLiteralTable = [] {
+constexpr auto LiteralTable = [] {
   std::array<uint8_t, TbLiteralSymbols + 16> bytes{};
   for (int i = 0; i < TbLiteralSymbols; ++i) bytes[i] = uint8_t(i);
   return bytes;
 }();
-const uint8_t* const kLiteralBytes = kLiteralTable.data();
+const uint8_t* const LiteralBytes = LiteralTable.data();
 
 inline uint64_t LoadBigEndian64(const uint8_t* p) {
   uint64_t v;
@@ -71,7 +71,7 @@ int TbAllocDecoder(int blockSize, TbDecodeState** state) {
   *state = nullptr;
   if (blockSize <= 0 || blockSize > (1 << TbMaxBlockShift)) return TbErrBlockTooLarge;
   TbDecodeState* s = static_cast<TbDecodeState*>(std::calloc(1, sizeof(TbDecodeState)));
-  uint8_t* input = static_cast<uint8_t*>(std::malloc(size_t(blockSize) + kInputPadding));
+  uint8_t* input = static_cast<uint8_t*>(std::malloc(size_t(blockSize) + InputPadding));
   if (s == nullptr || input == nullptr) {
     std::free(s);
     std::free(input);
@@ -93,11 +93,11 @@ void TbDecoderInit(TbDecodeState* state, uint8_t* output) {
   state->output = output;
   state->outputPos = 0;
   state->loaded = nullptr;
-  state->validTag = kBoundTag;
+  state->validTag = BoundTag;
 }
 
 int TbLoadBlock(TbDecodeState* state, const TbBlockIndex* index, FILE* file, uint32_t block) {
-  if (state == nullptr || state->validTag != kBoundTag) return TbErrDecoderUnbound;
+  if (state == nullptr || state->validTag != BoundTag) return TbErrDecoderUnbound;
   state->loaded = nullptr;
   if (block >= index->blockCount) return TbErrBlockNumber;
   const uint32_t uncompressed =
@@ -106,7 +106,7 @@ int TbLoadBlock(TbDecodeState* state, const TbBlockIndex* index, FILE* file, uin
   if (uncompressed > state->capacity || compressed > state->capacity) return TbErrBlockTooLarge;
   if (SeekFile(file, index->offsets[block], SEEK_SET) != 0) return TbErrBlockSeek;
   if (std::fread(state->input, 1, compressed, file) != compressed) return TbErrBlockRead;
-  std::memset(state->input + compressed, 0, kInputPadding);
+  std::memset(state->input + compressed, 0, InputPadding);
   state->loaded = index;
   state->block = block;
   state->uncompressedSize = uncompressed;
@@ -118,8 +118,7 @@ int TbLoadBlock(TbDecodeState* state, const TbBlockIndex* index, FILE* file, uin
 }
 
 int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
-  if (state == nullptr || state->validTag != kBoundTag || state->loaded != index ||
-      index == nullptr)
+  if (state == nullptr || state->validTag != BoundTag || state->loaded != index || index == nullptr)
     return TbErrBlockNotLoaded;
   state->loaded = nullptr;
   state->validTag = 0;
@@ -150,7 +149,7 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
   // A code found in the primary table and its extra bits take at most
   // 13 + 17 bits, so one refill serves several symbols; longer codes refill
   // again before walking the tree.
-  constexpr int kPrimaryNeed = TbMainPrimaryBits + 17;
+  constexpr int PrimaryNeed = TbMainPrimaryBits + 17;
   auto decodeSymbol = [&](int e) {
     if (e >= 0) {
       const int length = e & 31;
@@ -175,12 +174,12 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
   auto emitSymbol = [&](int symbol) {
     // Literals and short back-references over 8 bytes or more share one
     // path: 16 bytes moved, the position advanced by the length. A
-    // literal's bytes come from kLiteralBytes.
+    // literal's bytes come from LiteralBytes.
     const uint32_t distance = index->groupDistance[symbol / TbLengthCodes];
     const int lengthCode = symbol & (TbLengthCodes - 1);
     if (distance > o) return false;
     if (distance == 0 || (lengthCode < TbShortLengthCodes && distance >= 8)) {
-      const uint8_t* src = distance ? out + (o - distance) : kLiteralBytes + symbol;
+      const uint8_t* src = distance ? out + (o - distance) : LiteralBytes + symbol;
       const uint32_t length = distance ? uint32_t(lengthCode) + 1 : 1;
       std::memcpy(out + o, src, 8);
       std::memcpy(out + o + 8, src + 8, 8);
@@ -213,7 +212,7 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
     if (bits < TbMainPrimaryBits) refill();
     const uint32_t f = fast[window >> (64 - TbMainPrimaryBits)];
     if (!(f & (TbFastLiterals | TbFastReference))) {
-      if (bits < kPrimaryNeed) refill();
+      if (bits < PrimaryNeed) refill();
       if (!emitSymbol(decodeSymbol(int16_t(f >> 16)))) return TbErrReferenceRange;
       continue;
     }
@@ -238,7 +237,7 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
     o += written;
   }
   while (o < outSize) {
-    if (bits < kPrimaryNeed) refill();
+    if (bits < PrimaryNeed) refill();
     if (!emitSymbol(decodeSymbol(table[window >> (64 - TbMainPrimaryBits)])))
       return TbErrReferenceRange;
   }
@@ -262,7 +261,7 @@ bool TbAdoptBlockChecksums(TbBlockIndex* index, FILE* file) {
   // sampled block matches are the checksums taken to be of another kind.
   bool follows = false;
   const uint32_t n = index->blockCount;
-  const uint32_t sampled = std::min(n, kSampledBlocks);
+  const uint32_t sampled = std::min(n, SampledBlocks);
   for (uint32_t i = 0; i < sampled && !follows; ++i) {
     const uint32_t b = sampled == n ? i : uint32_t(uint64_t(i) * (n - 1) / (sampled - 1));
     TbDecoderInit(state, output);

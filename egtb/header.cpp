@@ -93,11 +93,11 @@ int ReadSection(FILE* file, const uint8_t* fixed, uint32_t sectionSize, TbBlockI
   }
   const uint32_t last = fields.Read(shift);
   index->lastBlockSize = last ? last : index->blockSize;
-  constexpr int kLiteralGroups = TbLiteralSymbols / TbLengthCodes;
-  for (int g = 0; g < kLiteralGroups; ++g) index->groupDistance[g] = 0;
+  constexpr int LiteralGroups = TbLiteralSymbols / TbLengthCodes;
+  for (int g = 0; g < LiteralGroups; ++g) index->groupDistance[g] = 0;
   for (int j = 0; j < TbDistanceCount; ++j) {
     const uint32_t distance = fields.Read(shift);
-    index->groupDistance[kLiteralGroups + j] = distance ? distance : UINT32_MAX;
+    index->groupDistance[LiteralGroups + j] = distance ? distance : UINT32_MAX;
   }
 
   int error = 0;

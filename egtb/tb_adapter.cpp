@@ -18,18 +18,17 @@ namespace {
 constexpr const char* ConfigFile = "Velmoral.ini";
 constexpr const char* ConfigSection = "Tablebase";
 constexpr int PathBufferSize = 510;
-constexpr uint32_t DefaultCacheKb = 1024;
-// The largest cache whose byte count still fits 32 bits.
-constexpr uint32_t MaxCacheKb = 4194303;
-
-constexpr int NoValue = 32767;
-// Stored wins and losses are counted down from this value, one per move.
-constexpr int MateDistanceBase = 32767;
 // The search's score of mating at the root.
 constexpr int MateScore = 10000000;
 
+// Stored bytes 1 to 126 are the scores above this, -1 to -126 those below
+// its negation; -127 is its negation, -128 the score itself.
+constexpr int StoredScoreBase = 32640;
+
 // Seven positions of "kppkp" with the single pawn's side to move are lost in
 // more moves than a stored byte can express; their score is fixed here.
+constexpr int Kppkp = 36;
+constexpr int KppkpSingleSide = 1;
 constexpr uint32_t KppkpFixedIndexes[7] = {56802428, 56811076, 56849992, 56858640,
                                            59592489, 67775659, 71071628};
 constexpr int KppkpFixedScore = -32639;
@@ -45,13 +44,13 @@ void ReleaseCache() {
 } // namespace
 
 uint32_t TbCacheKilobytes(const char* text) {
-  if (!text || !*text) return DefaultCacheKb;
+  if (!text || !*text) return TbDefaultCacheKb;
   while (std::isspace(static_cast<unsigned char>(*text))) ++text;
   uint64_t kb = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*text)) && kb <= MaxCacheKb; ++text)
+  for (; std::isdigit(static_cast<unsigned char>(*text)) && kb <= TbMaxCacheKb; ++text)
     kb = kb * 10 + uint64_t(*text - '0');
-  if (kb > MaxCacheKb) return MaxCacheKb;
-  return kb < DefaultCacheKb ? DefaultCacheKb : uint32_t(kb);
+  if (kb > TbMaxCacheKb) return TbMaxCacheKb;
+  return kb < TbDefaultCacheKb ? TbDefaultCacheKb : uint32_t(kb);
 }
 
 void TbConfigureFrom(const char* path, const char* cacheSizeKb) {
@@ -81,7 +80,7 @@ void TbShutdown() {
 namespace {
 
 bool KppkpFixed(int t, int s, uint32_t index) {
-  if (t != 36 || s != 1) return false;
+  if (t != Kppkp || s != KppkpSingleSide) return false;
   for (uint32_t fixed : KppkpFixedIndexes)
     if (index == fixed) return true;
   return false;
@@ -92,16 +91,16 @@ bool KppkpFixed(int t, int s, uint32_t index) {
 int TbScoreOfByte(int t, int s, uint32_t index, int v) {
   if (KppkpFixed(t, s, index)) return KppkpFixedScore;
   if (v == 0) return 0;
-  if (v == 127) return NoValue;
-  if (v == -127) return -32640;
-  if (v == -128) return 32640;
-  return v > 0 ? v + 32640 : v - 32640;
+  if (v == TbNoByte) return TbNoScore;
+  if (v == -127) return -StoredScoreBase;
+  if (v == -128) return StoredScoreBase;
+  return v > 0 ? v + StoredScoreBase : v - StoredScoreBase;
 }
 
 int TbScore(int t, int s, uint32_t index) {
   if (KppkpFixed(t, s, index)) return KppkpFixedScore;
   // Beyond the half's entries there is nothing to read.
-  if (index >= TbCatalogue[t].expectedSize[s]) return NoValue;
+  if (index >= TbCatalogue[t].expectedSize[s]) return TbNoScore;
   return TbScoreOfByte(t, s, index, TbProbe(t, s, index));
 }
 
@@ -136,13 +135,13 @@ bool TbHalfFor(const Position& pos, TbHalfFile& file) {
 int TbProbePosition(const Position& pos, int ply) {
   int t, s;
   uint32_t index;
-  if (!TbLocate(pos, t, s, index) || !TbCatalogue[t].path[s]) return -1;
+  if (!TbLocate(pos, t, s, index) || !TbCatalogue[t].path[s]) return TbNoResult;
   const int g = TbScore(t, s, index);
-  if (g == NoValue) return -1;
+  if (g == TbNoScore) return TbNoResult;
   if (g == 0) return 0;
   // g = 32767 - n is a win in n moves: the mate falls 2n - 1 plies below
   // this node. g = -(32767 - n) is a loss mated 2n - 2 plies below it (n = 1
   // is mated here). Both score as the search scores the same mates.
-  const int n = MateDistanceBase - (g > 0 ? g : -g);
+  const int n = TbNoScore - (g > 0 ? g : -g);
   return g > 0 ? MateScore - ply - (2 * n - 1) : ply + 2 * n - 2 - MateScore;
 }

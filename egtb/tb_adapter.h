@@ -16,7 +16,18 @@ void TbConfigure();
 void TbConfigureFrom(const char* path, const char* cacheSizeKb);
 // Closes the table files and frees the cache and everything registration holds.
 void TbShutdown();
-// Exact score from the side to move's view, or -1 for no result.
+// TbProbePosition's "no result": no exact score is -1 (draws are 0, wins and
+// losses lie near +-10,000,000).
+constexpr int TbNoResult = -1;
+// TbScore's "no value": stored wins count down from it.
+constexpr int TbNoScore = 32767;
+
+// The cache sizes a "CacheSizeKB" text may ask for: smaller counts as the
+// default, larger as the largest whose byte count still fits 32 bits.
+constexpr uint32_t TbDefaultCacheKb = 1024;
+constexpr uint32_t TbMaxCacheKb = 4194303;
+
+// Exact score from the side to move's view, or TbNoResult.
 int TbProbePosition(const Position& pos, int ply);
 
 // The file TbProbePosition reads for a position, and how its data is guarded.
@@ -27,7 +38,7 @@ struct TbHalfFile {
 };
 // False when no registered half holds the position.
 bool TbHalfFor(const Position& pos, TbHalfFile& file);
-// The 16-bit score of entry `index` of half (t, s), 32767 when none is available.
+// The 16-bit score of entry `index` of half (t, s), TbNoScore when none is available.
 int TbScore(int t, int s, uint32_t index);
 // The same score when the entry's stored byte `v` is already read.
 int TbScoreOfByte(int t, int s, uint32_t index, int v);
