@@ -34,6 +34,7 @@
 #include "common/game_record.h"
 #include "common/host_callback.h"
 #include "common/tablebase_settings.h"
+#include "egtb/tb_adapter.h"
 #include "host/byte_order.h"
 #include "host/records.h"
 #include "os/pipe.h"
@@ -44,8 +45,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int DefaultHashMb = 32;
-constexpr int DefaultCacheKb = 1024;
-constexpr int MaxCacheKb = 4194303; // the cache's byte count must fit 32 bits
 constexpr int StopRepeatMs = 5;
 constexpr int DefaultMoveOverheadMs = 50;
 constexpr int MaxMoveOverheadMs = 5000;
@@ -68,7 +67,7 @@ struct UciState {
   int moveOverheadMs = DefaultMoveOverheadMs;
   bool engineClock = false; // clock games under the engine's own rule
   std::string tbPath;
-  int cacheKb = DefaultCacheKb;
+  int cacheKb = TbDefaultCacheKb;
   std::string iniDir;
   std::optional<std::string> describedTbPath;
 
@@ -196,9 +195,9 @@ void ReadConfigurationDefaults(UciState& s) {
   s.tbPath = settings.path;
   if (settings.cacheKb.empty()) return;
   int64_t kb = 0;
-  for (const char* p = settings.cacheKb.c_str(); *p >= '0' && *p <= '9' && kb <= MaxCacheKb; ++p)
+  for (const char* p = settings.cacheKb.c_str(); *p >= '0' && *p <= '9' && kb <= TbMaxCacheKb; ++p)
     kb = kb * 10 + (*p - '0');
-  s.cacheKb = static_cast<int>(std::clamp<int64_t>(kb, DefaultCacheKb, MaxCacheKb));
+  s.cacheKb = static_cast<int>(std::clamp<int64_t>(kb, TbDefaultCacheKb, TbMaxCacheKb));
 }
 
 void EnsureInitialized(UciState& s) {
@@ -344,7 +343,7 @@ void CommandUci(UciState& s) {
   Emit("option name TablebasePath type string default " +
        (s.tbPath.empty() ? std::string("<empty>") : s.tbPath));
   Emit("option name TablebaseCacheSizeKB type spin default " + std::to_string(s.cacheKb) + " min " +
-       std::to_string(DefaultCacheKb) + " max " + std::to_string(MaxCacheKb));
+       std::to_string(TbDefaultCacheKb) + " max " + std::to_string(TbMaxCacheKb));
   Emit("option name Move Overhead type spin default " + std::to_string(DefaultMoveOverheadMs) +
        " min 0 max " + std::to_string(MaxMoveOverheadMs));
   Emit("option name Engine Clock type check default false");
@@ -407,10 +406,10 @@ void CommandSetOption(UciState& s, const std::vector<std::string>& words) {
       InfoString("TablebasePath is longer than " + std::to_string(TablebasePathLength) +
                  " characters; the engine reads only that many");
   } else if (key == "tablebasecachesizekb") {
-    if (!hasValue || !ParseWholeNumber(value, number) || number < DefaultCacheKb ||
-        number > MaxCacheKb) {
+    if (!hasValue || !ParseWholeNumber(value, number) || number < TbDefaultCacheKb ||
+        number > TbMaxCacheKb) {
       InfoString("TablebaseCacheSizeKB must be a whole number from " +
-                 std::to_string(DefaultCacheKb) + " to " + std::to_string(MaxCacheKb) +
+                 std::to_string(TbDefaultCacheKb) + " to " + std::to_string(TbMaxCacheKb) +
                  "; ignored");
       return;
     }
