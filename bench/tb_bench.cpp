@@ -18,6 +18,7 @@
 #include "egtb/catalogue.h"
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
+#include "egtb/tables.h"
 #include "tbgen/compressor.h"
 #include "tbgen/half_files.h"
 #include "tbgen/run_plan.h"
@@ -73,7 +74,8 @@ void Register(int t, int s, const std::string& path, uint32_t size, bool compres
     std::exit(1);
   }
   std::fclose(f);
-  if (TbDecoder == nullptr && TbAllocDecoder(TbBlockSize, &TbDecoder) != 0) std::exit(1);
+  if (TheTables.decoder == nullptr && TbAllocDecoder(TbBlockSize, &TheTables.decoder) != 0)
+    std::exit(1);
 }
 
 // Bytes of table data decoded per second, the blocks already read into the
@@ -87,10 +89,10 @@ double DecodeRate(const TbBlockIndex* index, const std::string& path, uint32_t b
   for (int pass = 0; pass < 20; ++pass) {
     double decoding = 0;
     for (uint32_t b = 0; b < blocks; ++b) {
-      TbDecoderInit(TbDecoder, out.data());
-      if (TbLoadBlock(TbDecoder, index, f, b) != 0) std::exit(1);
+      TbDecoderInit(TheTables.decoder, out.data());
+      if (TbLoadBlock(TheTables.decoder, index, f, b) != 0) std::exit(1);
       const auto t0 = Clock::now();
-      if (TbDecodeBlock(TbDecoder, index) != 0) std::exit(1);
+      if (TbDecodeBlock(TheTables.decoder, index) != 0) std::exit(1);
       decoding += Seconds(t0);
       sink += out[b % TbBlockSize];
     }

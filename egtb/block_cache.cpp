@@ -11,6 +11,7 @@
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
 #include "egtb/registration.h"
+#include "egtb/tables.h"
 #include "platform/files.h"
 
 // Links are slot numbers rather than pointers so that an entry stays within
@@ -34,18 +35,13 @@ constexpr size_t DataBytes = TbBlockSize + TbOutputSlack;
 static_assert(sizeof(TbCacheBlock) + DataBytes <= TbCacheSlotBytes);
 static_assert(DataBytes % alignof(TbCacheBlock) == 0);
 
-uint32_t Count = 0;
-TbCacheBlock* Blocks = nullptr;
-uint8_t* Data = nullptr;
-uint32_t Head = None; // most recently used
-uint32_t Tail = None; // least recently used
-uint32_t FreeList = None;
+TbBlockCache& Cache = TheTables.cache;
 
 inline uint8_t* DataOf(uint32_t slot) {
-  return Data + size_t(slot) * DataBytes;
+  return Cache.data + size_t(slot) * DataBytes;
 }
 inline uint32_t SlotOf(const TbCacheBlock* e) {
-  return uint32_t(e - Blocks);
+  return uint32_t(e - Cache.blocks);
 }
 inline TbCacheBlock** ChainOf(const TbCacheBlock& e) {
   TbCacheBlock** buckets = TbCatalogue[e.table].buckets[e.side];
@@ -54,36 +50,36 @@ inline TbCacheBlock** ChainOf(const TbCacheBlock& e) {
 
 void UnlinkRecency(TbCacheBlock& e) {
   if (e.newer != None)
-    Blocks[e.newer].older = e.older;
+    Cache.blocks[e.newer].older = e.older;
   else
-    Head = e.older;
+    Cache.head = e.older;
   if (e.older != None)
-    Blocks[e.older].newer = e.newer;
+    Cache.blocks[e.older].newer = e.newer;
   else
-    Tail = e.newer;
+    Cache.tail = e.newer;
 }
 
 void PushHead(uint32_t slot) {
-  TbCacheBlock& e = Blocks[slot];
+  TbCacheBlock& e = Cache.blocks[slot];
   e.newer = None;
-  e.older = Head;
-  if (Head != None)
-    Blocks[Head].newer = slot;
+  e.older = Cache.head;
+  if (Cache.head != None)
+    Cache.blocks[Cache.head].newer = slot;
   else
-    Tail = slot;
-  Head = slot;
+    Cache.tail = slot;
+  Cache.head = slot;
 }
 
 void UnlinkChain(TbCacheBlock& e, TbCacheBlock** chain) {
   if (e.bucketPrevious != None)
-    Blocks[e.bucketPrevious].bucketNext = e.bucketNext;
+    Cache.blocks[e.bucketPrevious].bucketNext = e.bucketNext;
   else if (chain)
-    *chain = e.bucketNext != None ? &Blocks[e.bucketNext] : nullptr;
-  if (e.bucketNext != None) Blocks[e.bucketNext].bucketPrevious = e.bucketPrevious;
+    *chain = e.bucketNext != None ? &Cache.blocks[e.bucketNext] : nullptr;
+  if (e.bucketNext != None) Cache.blocks[e.bucketNext].bucketPrevious = e.bucketPrevious;
 }
 
 void PushChain(uint32_t slot, TbCacheBlock** chain) {
-  TbCacheBlock& e = Blocks[slot];
+  TbCacheBlock& e = Cache.blocks[slot];
   e.bucketPrevious = None;
   e.bucketNext = *chain ? SlotOf(*chain) : None;
   if (*chain) (*chain)->bucketPrevious = slot;
@@ -97,7 +93,7 @@ constexpr int CannotOpen = -1;
 int FillBlock(TbDescriptor& d, int s, uint32_t slot) {
   FILE* file = TbOpenHalf(d.number, s);
   if (file == nullptr) return CannotOpen;
-  const uint32_t first = Blocks[slot].first;
+  const uint32_t first = Cache.blocks[slot].first;
   uint8_t* data = DataOf(slot);
   if (d.blockIndex[s] == nullptr) {
     if (SeekFile(file, first, SEEK_SET) != 0) return TbErrBlockSeek;
@@ -105,10 +101,10 @@ int FillBlock(TbDescriptor& d, int s, uint32_t slot) {
     const size_t got = std::fread(data, 1, TbBlockSize, file);
     return got == size_t(TbBlockSize) || !std::ferror(file) ? 0 : TbErrBlockRead;
   }
-  if (TbDecoder == nullptr) return TbErrDecoderUnbound;
-  TbDecoderInit(TbDecoder, data);
-  const int error = TbLoadBlock(TbDecoder, d.blockIndex[s], file, first >> BlockShift);
-  return error ? error : TbDecodeBlock(TbDecoder, d.blockIndex[s]);
+  if (TheTables.decoder == nullptr) return TbErrDecoderUnbound;
+  TbDecoderInit(TheTables.decoder, data);
+  const int error = TbLoadBlock(TheTables.decoder, d.blockIndex[s], file, first >> BlockShift);
+  return error ? error : TbDecodeBlock(TheTables.decoder, d.blockIndex[s]);
 }
 
 // The "*** " line of a half left out because one of its blocks failed.
@@ -126,39 +122,39 @@ void ReportFailedBlock(const char* path, uint32_t block, int error) {
 } // namespace
 
 uint32_t TbCacheBlockCount() {
-  return Count;
+  return Cache.count;
 }
 
 int TbCacheSetup(void* memory, size_t bytes) {
   TbCloseFiles();
-  Count = 0;
-  Head = None;
+  Cache.count = 0;
+  Cache.head = None;
   if (bytes < 32) return 0;
   // Entries need their alignment; memory from the heap has it already.
   const size_t skew = reinterpret_cast<uintptr_t>(memory) % alignof(TbCacheBlock);
   const size_t pad = skew ? alignof(TbCacheBlock) - skew : 0;
   if (bytes < pad) return 1;
-  Count = uint32_t(std::min<size_t>((bytes - pad) / TbCacheSlotBytes, None - 1));
-  Blocks = reinterpret_cast<TbCacheBlock*>(static_cast<uint8_t*>(memory) + pad);
-  Data = reinterpret_cast<uint8_t*>(Blocks + Count);
+  Cache.count = uint32_t(std::min<size_t>((bytes - pad) / TbCacheSlotBytes, None - 1));
+  Cache.blocks = reinterpret_cast<TbCacheBlock*>(static_cast<uint8_t*>(memory) + pad);
+  Cache.data = reinterpret_cast<uint8_t*>(Cache.blocks + Cache.count);
   TbCacheReset();
   return 1;
 }
 
 void TbCacheReset() {
-  if (Count == 0) return;
+  if (Cache.count == 0) return;
   TbCloseFiles();
-  for (uint32_t i = 0; i < Count; ++i)
-    Blocks[i] = TbCacheBlock{0, 0, 0, i + 1 < Count ? i + 1 : None, None, None, None};
+  for (uint32_t i = 0; i < Cache.count; ++i)
+    Cache.blocks[i] = TbCacheBlock{0, 0, 0, i + 1 < Cache.count ? i + 1 : None, None, None, None};
   for (int t = 1; t <= TbTableCount; ++t)
     for (TbCacheBlock** buckets : TbCatalogue[t].buckets)
       if (buckets) std::memset(buckets, 0, TbBucketCount * sizeof *buckets);
-  Head = Tail = None;
-  FreeList = 0;
+  Cache.head = Cache.tail = None;
+  Cache.freeList = 0;
 }
 
 int TbProbe(int t, int s, uint32_t index) {
-  if (Count == 0) return TbNoByte;
+  if (Cache.count == 0) return TbNoByte;
   TbDescriptor& d = TbCatalogue[t];
   TbCacheBlock** buckets = d.buckets[s];
   // Entries past the half's end are not stored in its file.
@@ -166,10 +162,11 @@ int TbProbe(int t, int s, uint32_t index) {
   const uint32_t first = index >> BlockShift << BlockShift;
   TbCacheBlock** chain = &buckets[(index >> BlockShift) & (TbBucketCount - 1)];
 
-  for (TbCacheBlock* e = *chain; e; e = e->bucketNext != None ? &Blocks[e->bucketNext] : nullptr) {
+  for (TbCacheBlock* e = *chain; e;
+       e = e->bucketNext != None ? &Cache.blocks[e->bucketNext] : nullptr) {
     if (e->first != first) continue;
     const uint32_t slot = SlotOf(e);
-    if (slot != Head) {
+    if (slot != Cache.head) {
       UnlinkRecency(*e);
       PushHead(slot);
     }
@@ -180,23 +177,23 @@ int TbProbe(int t, int s, uint32_t index) {
     return int8_t(DataOf(slot)[index - first]);
   }
 
-  uint32_t slot = FreeList;
+  uint32_t slot = Cache.freeList;
   if (slot != None) {
-    FreeList = Blocks[slot].older;
+    Cache.freeList = Cache.blocks[slot].older;
   } else {
-    slot = Tail;
-    UnlinkRecency(Blocks[slot]);
-    UnlinkChain(Blocks[slot], ChainOf(Blocks[slot]));
+    slot = Cache.tail;
+    UnlinkRecency(Cache.blocks[slot]);
+    UnlinkChain(Cache.blocks[slot], ChainOf(Cache.blocks[slot]));
   }
-  TbCacheBlock& e = Blocks[slot];
+  TbCacheBlock& e = Cache.blocks[slot];
   e.table = t;
   e.side = s;
   e.first = first;
   if (const int error = FillBlock(d, s, slot)) {
     ReportFailedBlock(d.path[s], first >> BlockShift, error);
     TbDisableHalf(t, s);
-    e.older = FreeList;
-    FreeList = slot;
+    e.older = Cache.freeList;
+    Cache.freeList = slot;
     return TbNoByte;
   }
   PushHead(slot);

@@ -1,6 +1,9 @@
 #include "egtb/catalogue.h"
 
 #include "egtb/indexing.h"
+#include "egtb/tables.h"
+
+TbTables TheTables;
 
 namespace {
 

@@ -10,8 +10,6 @@
 #include "egtb/decoder_state.h"
 #include "platform/files.h"
 
-TbDecodeState* TbDecoder = nullptr;
-
 namespace {
 
 constexpr uint32_t BoundTag = 0x6B627364; // set by TbDecoderInit, cleared when a block is done

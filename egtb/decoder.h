@@ -37,6 +37,3 @@ uint32_t TbFileEndOf(const TbBlockIndex* index);
 // whether they are checked.
 bool TbAdoptBlockChecksums(TbBlockIndex* index, FILE* file);
 bool TbBlockChecksumsChecked(const TbBlockIndex* index);
-
-// The shared work area, allocated by registration when a compressed half is found.
-extern TbDecodeState* TbDecoder;

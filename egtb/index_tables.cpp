@@ -3,16 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "egtb/tables.h"
 #include "egtb/tb_memory.h"
 
-uint8_t* PlacementTable[TbPlacementTypes];
-uint8_t PlacementCount[TbPlacementTypes][64];
-int32_t* GroupOffsets[2][TbGroupKeys];
-int32_t GroupTotal[2][TbGroupKeys];
-
 namespace {
-
-bool Built = false;
 
 bool Allowed(int t, int k, int j) {
   if (j == k) return false;
@@ -35,13 +29,13 @@ bool Allowed(int t, int k, int j) {
 }
 
 void FillPlacement(int t) {
-  std::memset(PlacementTable[t], TbNotPlaced, 4096);
+  std::memset(TheTables.index.placementTable[t], TbNotPlaced, 4096);
   int first = t <= 1 ? 8 : 0, last = t <= 1 ? 55 : 63;
   for (int k = 0; k < 64; ++k) {
     int n = 0;
     for (int j = first; j <= last; ++j)
-      if (Allowed(t, k, j)) PlacementTable[t][k * 64 + j] = uint8_t(n++);
-    PlacementCount[t][k] = uint8_t(n);
+      if (Allowed(t, k, j)) TheTables.index.placementTable[t][k * 64 + j] = uint8_t(n++);
+    TheTables.index.placementCount[t][k] = uint8_t(n);
   }
 }
 
@@ -52,7 +46,8 @@ int64_t Choose(int64_t n, int r) {
 
 // Squares type t may take with the own king on i and the other king on j.
 int64_t AllowedCount(int t, int i, int j) {
-  return PlacementCount[t][j] - (PlacementTable[t][j * 64 + i] != TbNotPlaced);
+  return TheTables.index.placementCount[t][j] -
+         (TheTables.index.placementTable[t][j * 64 + i] != TbNotPlaced);
 }
 
 int64_t GroupSize(int count, const int* types, int i, int j) {
@@ -82,15 +77,15 @@ bool BuildGroup(int variant, int count, int t1, int t2 = 0, int t3 = 0) {
       offsets[p] = int32_t(sum);
       sum += GroupSize(count, types, i, j);
     }
-  GroupOffsets[variant][key] = offsets;
-  GroupTotal[variant][key] = int32_t(sum);
+  TheTables.index.groupOffsets[variant][key] = offsets;
+  TheTables.index.groupTotal[variant][key] = int32_t(sum);
   return true;
 }
 
 bool BuildAll() {
   for (int t = 0; t < TbPlacementTypes; ++t) {
-    PlacementTable[t] = static_cast<uint8_t*>(TbAllocReported(4096));
-    if (!PlacementTable[t]) return false;
+    TheTables.index.placementTable[t] = static_cast<uint8_t*>(TbAllocReported(4096));
+    if (!TheTables.index.placementTable[t]) return false;
     FillPlacement(t);
   }
   for (int t1 = 0; t1 < TbPlacementTypes; ++t1) {
@@ -111,28 +106,28 @@ bool BuildAll() {
 } // namespace
 
 bool TbIndexTablesBuilt() {
-  return Built;
+  return TheTables.index.built;
 }
 
 bool TbBuildIndexTables() {
-  if (Built) return true;
-  Built = true;
+  if (TheTables.index.built) return true;
+  TheTables.index.built = true;
   if (BuildAll()) return true;
   TbFreeIndexTables();
   return false;
 }
 
 void TbFreeIndexTables() {
-  for (auto& table : PlacementTable) {
+  for (auto& table : TheTables.index.placementTable) {
     std::free(table);
     table = nullptr;
   }
-  for (auto& variant : GroupOffsets)
+  for (auto& variant : TheTables.index.groupOffsets)
     for (auto& offsets : variant) {
       std::free(offsets);
       offsets = nullptr;
     }
-  std::memset(PlacementCount, 0, sizeof PlacementCount);
-  std::memset(GroupTotal, 0, sizeof GroupTotal);
-  Built = false;
+  std::memset(TheTables.index.placementCount, 0, sizeof TheTables.index.placementCount);
+  std::memset(TheTables.index.groupTotal, 0, sizeof TheTables.index.groupTotal);
+  TheTables.index.built = false;
 }

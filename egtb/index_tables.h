@@ -78,15 +78,18 @@ constexpr int TbGroupKey(int count, int t1, int t2 = 0, int t3 = 0) {
   return count == 1 ? t1 : count == 2 ? 6 + t1 * 6 + t2 : 42 + t1 * 36 + t2 * 6 + t3;
 }
 
-// [t][k * 64 + j]: the ordinal of j among the squares allowed to type t when
-// the other king stands on k, or TbNotPlaced.
-extern uint8_t* PlacementTable[TbPlacementTypes];
-// [t][k]: the number of squares allowed to type t with the other king on k.
-extern uint8_t PlacementCount[TbPlacementTypes][64];
-// [variant][group key]: the first index of each king pair (null for a group
-// no table needs) and the number of index values of the group.
-extern int32_t* GroupOffsets[2][TbGroupKeys];
-extern int32_t GroupTotal[2][TbGroupKeys];
+struct TbIndexTables {
+  // [t][k * 64 + j]: the ordinal of j among the squares allowed to type t
+  // when the other king stands on k, or TbNotPlaced.
+  uint8_t* placementTable[TbPlacementTypes];
+  // [t][k]: the number of squares allowed to type t with the other king on k.
+  uint8_t placementCount[TbPlacementTypes][64];
+  // [variant][group key]: the first index of each king pair (null for a
+  // group no table needs) and the number of index values of the group.
+  int32_t* groupOffsets[2][TbGroupKeys];
+  int32_t groupTotal[2][TbGroupKeys];
+  bool built;
+};
 
 // Builds the placement tables and the 72 group-offset arrays unless they are
 // built already; false (and nothing built) when memory runs out.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "egtb/index_tables.h"
+#include "egtb/tables.h"
 
 namespace {
 
@@ -146,11 +147,11 @@ inline int CountBelow(const int* squares, int n, int x) {
 // other king on k2 and the own king on k1, and the number of those squares;
 // false when the man's square is not allowed.
 inline bool Ordinal(int t, int k1, int k2, int x, int& ordinal, uint32_t& allowed) {
-  const uint8_t* row = PlacementTable[t] + k2 * 64;
+  const uint8_t* row = TheTables.index.placementTable[t] + k2 * 64;
   if (row[x] == TbNotPlaced) return false;
   bool kingAllowed = row[k1] != TbNotPlaced;
   ordinal = row[x] - (kingAllowed && k1 < x);
-  allowed = PlacementCount[t][k2] - kingAllowed;
+  allowed = TheTables.index.placementCount[t][k2] - kingAllowed;
   return true;
 }
 
@@ -172,7 +173,7 @@ inline uint32_t GroupNumber(const TbHalfScheme& h, int variant, int kp, int k1, 
   for (int i = 0; i < h.groupCount; ++i)
     if (h.runSize == 0 || i < h.runStart || i >= h.runStart + h.runSize)
       digits = digits * allowed[i] + uint32_t(ordinals[i]);
-  return uint32_t(GroupOffsets[variant][h.groupKey][kp]) + digits;
+  return uint32_t(TheTables.index.groupOffsets[variant][h.groupKey][kp]) + digits;
 }
 
 // The en-passant index of the tables with pawns on both sides, all squares in
@@ -201,7 +202,7 @@ inline uint32_t EnPassantIndex(const TbHalfScheme& h, int e, int k1, int k2,
   uint32_t f = FileOf(c) > FileOf(e) ? FileOf(e) : FileOf(e) + 6;
   int kp = KingPairPawn[k1 * 64 + k2];
   if (kp == TbNoKingPair) return TbNoIndex;
-  uint32_t plain = uint32_t(GroupTotal[TbPawnVariant][h.groupKey]) * h.freeRadix;
+  uint32_t plain = uint32_t(TheTables.index.groupTotal[TbPawnVariant][h.groupKey]) * h.freeRadix;
   const int fixed[6] = {o, d, e, c, k1, k2};
   switch (h.epKind) {
   case 1:
@@ -219,7 +220,8 @@ inline uint32_t EnPassantIndex(const TbHalfScheme& h, int e, int k1, int k2,
       uint32_t allowed;
       int t = h.moverKinds[0];
       if (!Ordinal(t, k1, k2, moverSquares[0], ordinal, allowed)) return TbNoIndex;
-      uint32_t g1 = uint32_t(GroupOffsets[TbPawnVariant][TbGroupKey(1, t)][kp] + ordinal);
+      uint32_t g1 =
+          uint32_t(TheTables.index.groupOffsets[TbPawnVariant][TbGroupKey(1, t)][kp] + ordinal);
       return plain + 14 * g1 + f;
     } else {
       int x = otherSquares[0];
@@ -326,7 +328,7 @@ uint32_t TbPlainIndexCount(int t, int s) {
   const TbHalfScheme& h = TbHalfSchemes[t][s];
   int variant = h.pawns ? TbPawnVariant : TbPawnless;
   uint32_t group = h.groupCount == 0 ? (h.pawns ? TbPawnKingPairs : TbPawnlessKingPairs)
-                                     : uint32_t(GroupTotal[variant][h.groupKey]);
+                                     : uint32_t(TheTables.index.groupTotal[variant][h.groupKey]);
   return group * h.freeRadix;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "egtb/catalogue.h"
+#include "egtb/tables.h"
 #include "egtb/tb_memory.h"
 
 namespace {
@@ -12,7 +13,6 @@ namespace {
 // levels a slot holds the position of the child node, on the tenth the leaf:
 // a signed table number, 0 for none.
 constexpr int RootBudget = 3;
-int* Tree = nullptr;
 
 int NodeInts(int level, int budget) {
   int size = budget + 2;
@@ -22,14 +22,14 @@ int NodeInts(int level, int budget) {
 }
 
 int Fill(int level, int budget, int at) {
-  Tree[at] = budget;
+  TheTables.materialTree[at] = budget;
   int next = at + budget + 2;
   for (int i = 0; i <= budget; ++i) {
     if (level < TbSignatureSize - 1) {
-      Tree[at + 1 + i] = next;
+      TheTables.materialTree[at + 1 + i] = next;
       next = Fill(level + 1, budget - i, next);
     } else {
-      Tree[at + 1 + i] = 0;
+      TheTables.materialTree[at + 1 + i] = 0;
     }
   }
   return next;
@@ -37,13 +37,13 @@ int Fill(int level, int budget, int at) {
 
 // The leaf of `counts`, or null when the material has no place in the tree.
 int* Leaf(const int* counts) {
-  if (!Tree) return nullptr;
+  if (!TheTables.materialTree) return nullptr;
   int node = 0;
   for (int level = 0; level < TbSignatureSize; ++level) {
     int count = counts[level];
-    if (count < 0 || count > Tree[node]) return nullptr;
-    if (level == TbSignatureSize - 1) return &Tree[node + 1 + count];
-    node = Tree[node + 1 + count];
+    if (count < 0 || count > TheTables.materialTree[node]) return nullptr;
+    if (level == TbSignatureSize - 1) return &TheTables.materialTree[node + 1 + count];
+    node = TheTables.materialTree[node + 1 + count];
   }
   return nullptr;
 }
@@ -77,21 +77,21 @@ const char* ParseSide(const char* text, int* counts) {
 } // namespace
 
 bool TbMaterialTreeBuilt() {
-  return Tree != nullptr;
+  return TheTables.materialTree != nullptr;
 }
 
 bool TbBuildMaterialTree() {
-  if (Tree) return true;
+  if (TheTables.materialTree) return true;
   int ints = NodeInts(0, RootBudget);
-  Tree = static_cast<int*>(TbAllocReported(size_t(ints) * sizeof(int)));
-  if (!Tree) return false;
+  TheTables.materialTree = static_cast<int*>(TbAllocReported(size_t(ints) * sizeof(int)));
+  if (!TheTables.materialTree) return false;
   Fill(0, RootBudget, 0);
   return true;
 }
 
 void TbFreeMaterialTree() {
-  std::free(Tree);
-  Tree = nullptr;
+  std::free(TheTables.materialTree);
+  TheTables.materialTree = nullptr;
 }
 
 bool TbRegisterMaterial(int t) {

@@ -10,6 +10,7 @@
 #include "egtb/index_tables.h"
 #include "egtb/indexing.h"
 #include "egtb/material_tree.h"
+#include "egtb/tables.h"
 #include "egtb/tb_memory.h"
 #include "platform/files.h"
 
@@ -151,8 +152,8 @@ void TbDisableHalf(int t, int s) {
 int TbReleaseAll() {
   for (int t = 1; t <= TbTableCount; ++t)
     for (int s = 0; s < 2; ++s) TbForgetHalf(t, s);
-  TbFreeDecoder(TbDecoder);
-  TbDecoder = nullptr;
+  TbFreeDecoder(TheTables.decoder);
+  TheTables.decoder = nullptr;
   if (TbMaterialTreeBuilt()) TbFreeMaterialTree();
   if (TbIndexTablesBuilt()) TbFreeIndexTables();
   return 1;
@@ -213,8 +214,8 @@ int TbRegisterAll(const char* path) {
   TbCloseFiles();
   for (int t = 1; t <= TbTableCount; ++t)
     for (int s = 0; s < 2; ++s) TbForgetHalf(t, s);
-  TbFreeDecoder(TbDecoder);
-  TbDecoder = nullptr;
+  TbFreeDecoder(TheTables.decoder);
+  TheTables.decoder = nullptr;
   // Without index tables or lookup tree nothing can be probed.
   if (!TbBuildIndexTables() || !TbBuildMaterialTree()) return 0;
 
@@ -241,11 +242,11 @@ int TbRegisterAll(const char* path) {
   for (int t = 1; t <= TbTableCount; ++t)
     compressed |= TbCatalogue[t].blockIndex[0] || TbCatalogue[t].blockIndex[1];
   if (compressed) {
-    int error = TbAllocDecoder(TbBlockSize, &TbDecoder);
-    if (error != 0 || !TbDecoder) {
+    int error = TbAllocDecoder(TbBlockSize, &TheTables.decoder);
+    if (error != 0 || !TheTables.decoder) {
       std::printf("*** Cannot allocate decode block: error code %d\n", error);
       std::fflush(stdout);
-      TbDecoder = nullptr;
+      TheTables.decoder = nullptr;
       // Compressed halves cannot be read without it.
       for (int t = 1; t <= TbTableCount; ++t)
         for (int s = 0; s < 2; ++s)

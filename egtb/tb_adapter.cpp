@@ -9,6 +9,7 @@
 #include "egtb/indexing.h"
 #include "egtb/material_tree.h"
 #include "egtb/registration.h"
+#include "egtb/tables.h"
 #include "platform/profile.h"
 
 int TbMaxMen = 0;
@@ -33,12 +34,10 @@ constexpr uint32_t KppkpFixedIndexes[7] = {56802428, 56811076, 56849992, 5685864
                                            59592489, 67775659, 71071628};
 constexpr int KppkpFixedScore = -32639;
 
-void* CacheMemory = nullptr;
-
 void ReleaseCache() {
   TbCacheSetup(nullptr, 0);
-  std::free(CacheMemory);
-  CacheMemory = nullptr;
+  std::free(TheTables.cacheMemory);
+  TheTables.cacheMemory = nullptr;
 }
 
 } // namespace
@@ -59,8 +58,8 @@ void TbConfigureFrom(const char* path, const char* cacheSizeKb) {
   TbMaxMen = 0;
   TbMaxMen = TbRegisterAll(path ? path : "");
   size_t bytes = size_t(TbCacheKilobytes(cacheSizeKb)) * 1024;
-  CacheMemory = std::malloc(bytes);
-  TbCacheSetup(CacheMemory, CacheMemory ? bytes : 0);
+  TheTables.cacheMemory = std::malloc(bytes);
+  TbCacheSetup(TheTables.cacheMemory, TheTables.cacheMemory ? bytes : 0);
 }
 
 void TbConfigure() {

@@ -16,6 +16,7 @@
 #include "egtb/index_tables.h"
 #include "egtb/material_tree.h"
 #include "egtb/registration.h"
+#include "egtb/tables.h"
 #include "egtb/tb_adapter.h"
 #include "support/tb_files.h"
 #include "tbgen/compressor.h"
@@ -43,8 +44,8 @@ protected:
         std::free(TbCatalogue[t].buckets[s]);
         TbFreeBlockIndex(TbCatalogue[t].blockIndex[s]);
       }
-    TbFreeDecoder(TbDecoder);
-    TbDecoder = nullptr;
+    TbFreeDecoder(TheTables.decoder);
+    TheTables.decoder = nullptr;
     std::memcpy(TbCatalogue, saved_, sizeof saved_);
     for (const std::string& f : files_) std::remove(f.c_str());
   }
@@ -87,8 +88,8 @@ protected:
     FILE* f = std::fopen(name.c_str(), "rb");
     ASSERT_EQ(TbReadHeader(f, &d.blockIndex[s]), 0);
     std::fclose(f);
-    if (TbDecoder == nullptr) {
-      ASSERT_EQ(TbAllocDecoder(TbBlockSize, &TbDecoder), 0);
+    if (TheTables.decoder == nullptr) {
+      ASSERT_EQ(TbAllocDecoder(TbBlockSize, &TheTables.decoder), 0);
     }
   }
 
@@ -240,7 +241,7 @@ TEST_F(EgtbCache, ReleaseAllFreesRegistration) {
       EXPECT_EQ(TbCatalogue[t].buckets[s], nullptr);
       EXPECT_EQ(TbCatalogue[t].blockIndex[s], nullptr);
     }
-  EXPECT_EQ(TbDecoder, nullptr);
+  EXPECT_EQ(TheTables.decoder, nullptr);
   EXPECT_FALSE(TbIndexTablesBuilt());
   EXPECT_FALSE(TbMaterialTreeBuilt());
   if (indexTables) TbBuildIndexTables();

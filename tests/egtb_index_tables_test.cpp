@@ -4,6 +4,7 @@
 #include <set>
 
 #include "egtb/index_tables.h"
+#include "egtb/tables.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ TEST_F(IndexTables, PlacementRowsExcludeContactAttacksOnly) {
   const int a1 = Sq("a1"), e4 = Sq("e4");
   const int countsA1[6] = {48, 48, 61, 62, 61, 60}, countsE4[6] = {47, 45, 55, 59, 59, 55};
   for (int t = 0; t < TbPlacementTypes; ++t) {
-    EXPECT_EQ(PlacementCount[t][a1], countsA1[t]) << "type " << t;
-    EXPECT_EQ(PlacementCount[t][e4], countsE4[t]) << "type " << t;
+    EXPECT_EQ(TheTables.index.placementCount[t][a1], countsA1[t]) << "type " << t;
+    EXPECT_EQ(TheTables.index.placementCount[t][e4], countsE4[t]) << "type " << t;
   }
-  const uint8_t* pawnMover = PlacementTable[1] + e4 * 64;
-  const uint8_t* pawnOther = PlacementTable[0] + e4 * 64;
+  const uint8_t* pawnMover = TheTables.index.placementTable[1] + e4 * 64;
+  const uint8_t* pawnOther = TheTables.index.placementTable[0] + e4 * 64;
   for (int j = 0; j < 64; ++j) {
     bool edge = j < 8 || j >= 56;
     EXPECT_EQ(pawnOther[j] == TbNotPlaced, edge || j == e4) << j;
@@ -33,10 +34,11 @@ TEST_F(IndexTables, PlacementRowsExcludeContactAttacksOnly) {
   // Ordinals run over the allowed squares in increasing order.
   EXPECT_EQ(pawnOther[Sq("a2")], 0);
   EXPECT_EQ(pawnOther[Sq("e5")], Sq("e5") - 8 - 1);
-  EXPECT_EQ(PlacementTable[2][a1 * 64 + Sq("b3")], TbNotPlaced);
-  EXPECT_EQ(PlacementTable[2][a1 * 64 + Sq("c2")], TbNotPlaced);
+  EXPECT_EQ(TheTables.index.placementTable[2][a1 * 64 + Sq("b3")], TbNotPlaced);
+  EXPECT_EQ(TheTables.index.placementTable[2][a1 * 64 + Sq("c2")], TbNotPlaced);
   int knightBlocked = 0;
-  for (int j = 0; j < 64; ++j) knightBlocked += PlacementTable[2][e4 * 64 + j] == TbNotPlaced;
+  for (int j = 0; j < 64; ++j)
+    knightBlocked += TheTables.index.placementTable[2][e4 * 64 + j] == TbNotPlaced;
   EXPECT_EQ(knightBlocked, 9); // eight knight moves and the king's own square
 }
 
@@ -90,17 +92,17 @@ TEST_F(IndexTables, GroupTotalsAndOffsets) {
       {TbPawnless, 3, 2, 2, 2, 13486227},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(GroupTotal[c.variant][TbGroupKey(c.count, c.t1, c.t2, c.t3)], c.total)
+    EXPECT_EQ(TheTables.index.groupTotal[c.variant][TbGroupKey(c.count, c.t1, c.t2, c.t3)], c.total)
         << c.variant << " " << c.count << " " << c.t1 << c.t2 << c.t3;
-  const int32_t* pawn = GroupOffsets[TbPawnVariant][TbGroupKey(1, 1)];
+  const int32_t* pawn = TheTables.index.groupOffsets[TbPawnVariant][TbGroupKey(1, 1)];
   EXPECT_EQ(pawn[0], 0);
   EXPECT_EQ(pawn[1], 48);
   EXPECT_EQ(pawn[2], 96);
   EXPECT_EQ(pawn[3], 144);
   int pawnArrays = 0, pawnlessArrays = 0;
   for (int key = 0; key < TbGroupKeys; ++key) {
-    pawnArrays += GroupOffsets[TbPawnVariant][key] != nullptr;
-    pawnlessArrays += GroupOffsets[TbPawnless][key] != nullptr;
+    pawnArrays += TheTables.index.groupOffsets[TbPawnVariant][key] != nullptr;
+    pawnlessArrays += TheTables.index.groupOffsets[TbPawnless][key] != nullptr;
   }
   EXPECT_EQ(pawnArrays, 38);
   EXPECT_EQ(pawnlessArrays, 34);
@@ -110,9 +112,9 @@ TEST(IndexTablesLifecycle, FreeAndRebuild) {
   ASSERT_TRUE(TbBuildIndexTables());
   TbFreeIndexTables();
   EXPECT_FALSE(TbIndexTablesBuilt());
-  EXPECT_EQ(PlacementTable[0], nullptr);
+  EXPECT_EQ(TheTables.index.placementTable[0], nullptr);
   ASSERT_TRUE(TbBuildIndexTables());
-  EXPECT_EQ(GroupTotal[TbPawnVariant][TbGroupKey(1, 1)], 81664);
+  EXPECT_EQ(TheTables.index.groupTotal[TbPawnVariant][TbGroupKey(1, 1)], 81664);
 }
 
 } // namespace

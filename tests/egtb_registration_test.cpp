@@ -15,6 +15,7 @@
 #include "egtb/decoder.h"
 #include "egtb/material_tree.h"
 #include "egtb/registration.h"
+#include "egtb/tables.h"
 #include "egtb/tb_adapter.h"
 #include "support/tb_files.h"
 
@@ -89,7 +90,7 @@ TEST_F(Registration, DirectoriesAreSearchedInOrder) {
   EXPECT_EQ(TbCatalogue[Krk].blockIndex[0], nullptr);
   EXPECT_NE(TbCatalogue[Krk].blockIndex[1], nullptr);
   EXPECT_NE(TbCatalogue[Krk].buckets[0], nullptr);
-  EXPECT_NE(TbDecoder, nullptr);
+  EXPECT_NE(TheTables.decoder, nullptr);
   EXPECT_EQ(RegisteredHalves(), 3);
 
   // "," separates as well, and a new registration starts from scratch.
@@ -97,7 +98,7 @@ TEST_F(Registration, DirectoriesAreSearchedInOrder) {
   EXPECT_EQ(PathOf(Krk, 0), b / "krk.nbw");
   EXPECT_EQ(Register(b.path() + "/missing"), 0);
   EXPECT_EQ(RegisteredHalves(), 0);
-  EXPECT_EQ(TbDecoder, nullptr);
+  EXPECT_EQ(TheTables.decoder, nullptr);
 }
 
 TEST_F(Registration, NameFormsAreTriedInOrder) {
