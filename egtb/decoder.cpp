@@ -120,6 +120,8 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
     return TbErrBlockNotLoaded;
   state->loaded = nullptr;
   state->validTag = 0;
+
+  // Checksums: the compressed bytes' before decoding; a plain block is done.
   const uint32_t* checksums =
       index->checksumsChecked ? index->checksums + 2 * state->block : nullptr;
   if (checksums && TbChecksum(state->input, state->compressedSize) != checksums[1])
@@ -127,6 +129,7 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
   // A plain block's bytes are its data: both checksums are of the same bytes.
   if (state->plain) return checksums && checksums[0] != checksums[1] ? TbErrDataChecksum : 0;
 
+  // The bit window and symbol decoding.
   const uint8_t* in = state->input;
   const uint32_t inSize = state->compressedSize;
   uint8_t* out = state->output;
@@ -166,6 +169,7 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
     return e;
   };
 
+  // Writing a symbol: a literal or a back-reference.
   uint32_t o = 0;
   // Writes what `symbol` stands for; false for a reference reaching back
   // before the block.
@@ -234,11 +238,14 @@ int TbDecodeBlock(TbDecodeState* state, const TbBlockIndex* index) {
     }
     o += written;
   }
+  // The block's last bytes, on the general path, cut at the end.
   while (o < outSize) {
     if (bits < PrimaryNeed) refill();
     if (!emitSymbol(decodeSymbol(table[window >> (64 - TbMainPrimaryBits)])))
       return TbErrReferenceRange;
   }
+  // The codes must end within the block's bytes; then the decoded bytes'
+  // checksum.
   if (uint64_t(pos) * 8 - uint64_t(bits) > uint64_t(inSize) * 8) return TbErrStreamExhausted;
   state->outputPos = o;
   if (checksums && TbChecksum(out, outSize) != checksums[0]) return TbErrDataChecksum;
