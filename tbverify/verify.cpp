@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include "board/attacks.h"
@@ -138,6 +137,19 @@ struct Halves {
   }
 };
 
+// The random numbers of one sample, drawn from a seed of the half and the
+// sample's number alone, so that any number of threads checks the same
+// positions (SplitMix64).
+struct SampleRandom {
+  uint64_t state;
+  uint64_t operator()() {
+    uint64_t z = state += 0x9e3779b97f4a7c15;
+    z = (z ^ z >> 30) * 0xbf58476d1ce4e5b9;
+    z = (z ^ z >> 27) * 0x94d049bb133111eb;
+    return z ^ z >> 31;
+  }
+};
+
 struct Failure {
   uint64_t order = UINT64_MAX; // where the enumeration met it: the first one is reported
   std::string text;
@@ -153,7 +165,6 @@ struct HalfCheck {
   std::mutex lock;
   Failure first;
   std::atomic<bool> failed{false};
-  std::atomic<uint64_t> checked{0};
 
   HalfCheck(const Material& material, int side, Halves& h, const std::vector<int8_t>& bytes,
             bool whole)
@@ -173,10 +184,13 @@ struct HalfCheck {
     if (order < first.order) first = {order, text};
   }
   bool Expected(const Position& pos, Outcome& best, uint64_t order);
-  void Check(const Position& pos, uint64_t order);
-  bool Visit(Position& pos, const int* squares, uint64_t order);
-  void Pair(int pair, uint64_t order);
-  void Sample(std::mt19937_64& rng, uint64_t order);
+  // Each worker counts the positions it checks on its own: a shared counter
+  // or an unconditional update of the shared bitmap costs a contended cache
+  // line per position.
+  void Check(const Position& pos, uint64_t order, uint64_t& checked);
+  bool Visit(Position& pos, const int* squares, uint64_t order, uint64_t& checked);
+  void Pair(int pair, uint64_t order, uint64_t& checked);
+  void Sample(uint64_t order, uint64_t& checked);
   void Unreached();
 };
 
@@ -228,7 +242,7 @@ bool HalfCheck::Expected(const Position& pos, Outcome& best, uint64_t order) {
   return true;
 }
 
-void HalfCheck::Check(const Position& pos, uint64_t order) {
+void HalfCheck::Check(const Position& pos, uint64_t order, uint64_t& checked) {
   int t, ts;
   uint32_t index;
   if (!TbLocate(pos, t, ts, index) || t != m.t || ts != s || index >= own.size()) {
@@ -236,7 +250,12 @@ void HalfCheck::Check(const Position& pos, uint64_t order) {
     return;
   }
   checked++;
-  if (!reached.empty()) reached[index / 64].fetch_or(uint64_t(1) << (index % 64));
+  if (!reached.empty()) {
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    std::atomic<uint64_t>& word = reached[index / 64];
+    if (!(word.load(std::memory_order_relaxed) & bit))
+      word.fetch_or(bit, std::memory_order_relaxed);
+  }
   int g = TbScoreOfByte(t, s, index, own[index]);
   Outcome best;
   if (!Expected(pos, best, order)) return;
@@ -250,7 +269,7 @@ void HalfCheck::Check(const Position& pos, uint64_t order) {
 
 // A placement of the men: checked when legal, and again with each en-passant
 // right it can carry; false when it is no legal position.
-bool HalfCheck::Visit(Position& pos, const int* squares, uint64_t order) {
+bool HalfCheck::Visit(Position& pos, const int* squares, uint64_t order, uint64_t& checked) {
   for (BoardSquare& b : pos.board) b = {EMPTY, NO_SIDE};
   for (int i = 0; i < m.men; i++) pos.board[squares[i]] = {int8_t(m.kinds[i]), int8_t(m.sides[i])};
   int mover = s == 0 ? m.first : m.first ^ 1;
@@ -261,7 +280,7 @@ bool HalfCheck::Visit(Position& pos, const int* squares, uint64_t order) {
   pos.key = ComputeHashKey(pos);
   if (InCheck(pos, mover ^ 1)) return false;
   pos.inCheck = int8_t(InCheck(pos, mover));
-  Check(pos, order);
+  Check(pos, order, checked);
   if (!m.pawnsBothSides) return true;
   // The other side's pawn has just advanced two squares, passing e, beside a
   // pawn of ours, from a position in which we were not in check.
@@ -286,14 +305,14 @@ bool HalfCheck::Visit(Position& pos, const int* squares, uint64_t order) {
     Position right;
     CopyPosition(right, pos);
     right.epSquare = int8_t(e);
-    Check(right, order);
+    Check(right, order, checked);
   }
   return true;
 }
 
 // Every placement with the kings on one pair: equal men of a side on
 // increasing squares, pawns on ranks 2 to 7.
-void HalfCheck::Pair(int pair, uint64_t order) {
+void HalfCheck::Pair(int pair, uint64_t order, uint64_t& checked) {
   int squares[5];
   int moverKing = s == 0 ? 0 : 1;
   squares[moverKing] = pair / 64;
@@ -320,7 +339,7 @@ void HalfCheck::Pair(int pair, uint64_t order) {
     if (squares[k] > last) {
       k--;
     } else if (k + 1 == m.men) {
-      Visit(pos, squares, order);
+      Visit(pos, squares, order, checked);
     } else {
       k++;
       squares[k] = first(k) - 1;
@@ -328,7 +347,9 @@ void HalfCheck::Pair(int pair, uint64_t order) {
   }
 }
 
-void HalfCheck::Sample(std::mt19937_64& rng, uint64_t order) {
+// Sample number `order` of the half.
+void HalfCheck::Sample(uint64_t order, uint64_t& checked) {
+  SampleRandom rng{(uint64_t(m.t) * 2 + uint64_t(s)) << 40 ^ order};
   Position pos{};
   for (int attempt = 0; attempt < SampleTries; attempt++) {
     int pair = pairs[rng() % pairs.size()], squares[5];
@@ -342,7 +363,7 @@ void HalfCheck::Sample(std::mt19937_64& rng, uint64_t order) {
       placed = !(occupied & (uint64_t(1) << squares[k]));
       occupied |= uint64_t(1) << squares[k];
     }
-    if (placed && Visit(pos, squares, order)) return;
+    if (placed && Visit(pos, squares, order, checked)) return;
   }
 }
 
@@ -375,20 +396,21 @@ TbVerifyResult VerifyTable(int t, Halves& halves, const TbVerifyOptions& options
       break;
     }
     HalfCheck check(m, s, halves, *own, options.sample == 0);
-    std::atomic<uint64_t> next{0};
+    std::atomic<uint64_t> next{0}, checked{0};
     uint64_t total = options.sample ? options.sample : check.pairs.size();
-    OnThreads(std::max(1, options.threads), [&](int worker) {
-      std::mt19937_64 rng(uint64_t(t) * 1000003 + uint64_t(s) * 1009 + uint64_t(worker));
+    OnThreads(std::max(1, options.threads), [&](int) {
+      uint64_t mine = 0;
       for (uint64_t k; !check.failed && (k = next++) < total;) {
         if (options.sample)
-          check.Sample(rng, k);
+          check.Sample(k, mine);
         else
-          check.Pair(check.pairs[k], k);
+          check.Pair(check.pairs[k], k, mine);
         if (options.progress && k % 16 == 0) options.progress(check.HalfName(), double(k) / total);
       }
+      checked += mine;
     });
     if (!check.failed && options.sample == 0) check.Unreached();
-    result.positions += check.checked;
+    result.positions += checked;
     result.failure = check.first.text;
     halves.Release(t);
   }

@@ -28,6 +28,9 @@ struct TbVerifyOptions {
   // the configuration file, as the engine finds it.
   std::optional<std::string> path;
   uint64_t sample = 0; // 0: every position, else this many per half, drawn at random
+  // The king placements of each half (or its samples) are shared out between
+  // them; the results, the first disagreement named included, are the same
+  // for any number.
   int threads = 1;
   std::function<void(const std::string& half, double fraction)> progress; // from any thread
   std::function<void(const TbVerifyResult&)> finished; // each table as it is checked
