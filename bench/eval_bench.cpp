@@ -51,6 +51,9 @@ struct Sample {
   int stage;
 };
 
+HashTables Tables;
+EvalContext Eval;
+
 std::vector<Sample> DrawPositions() {
   std::mt19937 random(27182);
   std::vector<Sample> samples;
@@ -61,8 +64,8 @@ std::vector<Sample> DrawPositions() {
       MoveList legal;
       if (LegalMoves(pos, legal) == 0) break;
       if (ply >= 6 && random() % 2 == 0) {
-        SetGameStage(pos);
-        samples.push_back({pos, GameStage});
+        SetGameStage(Eval, pos);
+        samples.push_back({pos, Eval.gameStage});
       }
       Move chosen = legal.entries[random() % legal.count].move;
       if (random() % 8 == 0)
@@ -86,25 +89,26 @@ long Pass(const std::vector<Sample>& samples, Mode mode) {
   EvalTrace trace;
   for (const Sample& s : samples) {
     if (s.stage != stage) {
-      SetGameStage(s.pos);
+      SetGameStage(Eval, s.pos);
       stage = s.stage;
     }
     switch (mode) {
     case Mode::Warm:
-      sum += Evaluate(s.pos, -Wide, Wide);
+      sum += Evaluate(Eval, s.pos, -Wide, Wide);
       break;
     case Mode::Cold: {
       // Spoil the check word of the position's slot: the look-up must miss.
-      const HashKey key = PawnHashKey(s.pos);
-      PawnHashTable[key.hi & (PawnEntryCount - 1)].check = key.lo ^ 1;
-      sum += Evaluate(s.pos, -Wide, Wide);
+      const HashKey key = PawnHashKey(s.pos, Eval.gameStage);
+      const PawnTable& pawns = Tables.pawnTable;
+      pawns.entries[key.hi & (pawns.entryCount - 1)].check = key.lo ^ 1;
+      sum += Evaluate(Eval, s.pos, -Wide, Wide);
       break;
     }
     case Mode::Lazy:
-      sum += Evaluate(s.pos, 10000000, -10000000);
+      sum += Evaluate(Eval, s.pos, 10000000, -10000000);
       break;
     case Mode::Traced:
-      sum += EvaluateTraced(s.pos, -Wide, Wide, trace);
+      sum += EvaluateTraced(Eval, s.pos, -Wide, Wide, trace);
       break;
     }
   }
@@ -133,16 +137,18 @@ void Measure(const char* name, const std::vector<Sample>& samples, Mode mode) {
 int main() {
   InitHashKeys();
   InitGeometry();
-  SizeHashTables(64);
+  SizeHashTables(Tables, 64);
+  Eval.pawnTable = &Tables.pawnTable;
   const std::vector<Sample> samples = DrawPositions();
   int perStage[4] = {};
   for (const Sample& s : samples) ++perStage[s.stage];
   std::printf("%zu positions from random games (stages 0-3: %d %d %d %d), pawn table %u entries\n",
-              samples.size(), perStage[0], perStage[1], perStage[2], perStage[3], PawnEntryCount);
+              samples.size(), perStage[0], perStage[1], perStage[2], perStage[3],
+              Tables.pawnTable.entryCount);
   Measure("Evaluate, pawn table warm", samples, Mode::Warm);
   Measure("Evaluate, pawn table cold", samples, Mode::Cold);
   Measure("Evaluate, lazy exit (inverted)", samples, Mode::Lazy);
   Measure("EvaluateTraced, for comparison", samples, Mode::Traced);
-  FreeHashTables();
+  FreeHashTables(Tables);
   return 0;
 }

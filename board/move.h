@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 using Move = uint32_t;
 
@@ -43,3 +44,12 @@ struct MoveList {
   int32_t count;
   MoveEntry entries[MaxMoves];
 };
+
+// Swaps the highest-scored entry of i..count-1 into place i (earlier wins
+// ties): the searches take their moves in this order, one at a time.
+inline void PickNext(MoveList& list, int i) {
+  int best = i;
+  for (int j = i + 1; j < list.count; ++j)
+    if (list.entries[j].score > list.entries[best].score) best = j;
+  if (best != i) std::swap(list.entries[i], list.entries[best]);
+}

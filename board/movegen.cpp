@@ -38,6 +38,7 @@ constexpr int KillerScores[3] = {6000000, 4000000, 2000000};
 // flag, read once per call of GenerateMoves: the list's words have the same
 // types, so reading them per move would reload them after every store.
 struct Ordering {
+  const int (*history)[64];
   Move killers[3];
   Move hashMove;
   bool anyKiller; // no move word is 0, so empty slots never match
@@ -67,7 +68,7 @@ template <int Kind, int S>
   }
   if (score == 0) {
     if (!order.anyKiller)
-      score = HistoryTable[from][to];
+      score = order.history[from][to];
     else if (move == order.killers[0])
       score = KillerScores[0];
     else if (move == order.killers[1])
@@ -75,7 +76,7 @@ template <int Kind, int S>
     else if (move == order.killers[2])
       score = KillerScores[2];
     else
-      score = HistoryTable[from][to];
+      score = order.history[from][to];
   }
   if (move == order.hashMove) score += HashMoveBonus;
   entry.score = score;
@@ -183,13 +184,15 @@ void GenerateKingMoves(const Position& pos, MoveEntry*& out, int sq, const Order
 
 // S is the side to move: its lists and its pawns' direction are then fixed
 // at compile time.
-template <int S> void Generate(const Position& pos, MoveList& list) {
+template <int S>
+void Generate(const Position& pos, MoveList& list, const OrderingTables& tables, Move hashMove) {
   // The end of the list in a local: a count kept in the list would be read
   // again after every entry written, which may alias it.
   MoveEntry* out = list.entries;
-  const Move* killers = KillerSlots[S];
-  const Ordering order = {{killers[0], killers[1], killers[2]},
-                          CurrentHashMove,
+  const Move* killers = tables.killerSlots[S];
+  const Ordering order = {tables.historyTable,
+                          {killers[0], killers[1], killers[2]},
+                          hashMove,
                           (killers[0] | killers[1] | killers[2]) != 0,
                           pos.inCheck != 0};
   const PieceList* lists = pos.pieceLists[S];
@@ -212,11 +215,17 @@ template <int S> void Generate(const Position& pos, MoveList& list) {
 
 } // namespace
 
-void GenerateMoves(const Position& pos, MoveList& list) {
+void GenerateMoves(const Position& pos, MoveList& list, const OrderingTables& tables,
+                   Move hashMove) {
   if (pos.sideToMove == WHITE)
-    Generate<WHITE>(pos, list);
+    Generate<WHITE>(pos, list, tables, hashMove);
   else
-    Generate<BLACK>(pos, list);
+    Generate<BLACK>(pos, list, tables, hashMove);
+}
+
+void GenerateMoves(const Position& pos, MoveList& list) {
+  static constexpr OrderingTables Untaught{};
+  GenerateMoves(pos, list, Untaught, 0);
 }
 
 bool SideFitsMoveList(const Position& pos, int side) {

@@ -4,11 +4,18 @@
 
 #include "board/position.h"
 
-// Ordering inputs written by the search and read while scoring moves.
-extern Move KillerSlots[2][3]; // per side to move: first, second, third
-extern int HistoryTable[64][64];
-extern Move CurrentHashMove;
+// What the search has learnt about quiet moves, read while scoring them: the
+// killers per side to move (first, second, third) and the history counts by
+// from and to square.
+struct OrderingTables {
+  Move killerSlots[2][3];
+  int historyTable[64][64];
+};
 
+// Scores with the search's tables and its hash move (0 for none).
+void GenerateMoves(const Position& pos, MoveList& list, const OrderingTables& tables,
+                   Move hashMove);
+// The same moves for callers that only need them: no killers, no history.
 void GenerateMoves(const Position& pos, MoveList& list);
 
 // Most list entries the generators may write for one man of each kind: a

@@ -105,6 +105,12 @@ inline int KingSquare(const Position& pos, int side) {
   return pos.pieceLists[side][KING].squares[1];
 }
 
+// Every man on the board, kings and pawns included.
+inline int MenOnBoard(const Position& pos) {
+  return pos.pieceCount[WHITE] + pos.pieceCount[BLACK] + pos.pieceLists[WHITE][PAWN].count +
+         pos.pieceLists[BLACK][PAWN].count;
+}
+
 // Copies a whole record in 16-byte moves. The search and perft copy one per
 // move made, and a plain assignment of this size compiles to a string move
 // that costs more than the move itself.

@@ -15,7 +15,6 @@
 #include "eval/eval_trace.h"
 #include "eval/game_stage.h"
 #include "host/import_position.h"
-#include "host/session.h"
 #include "search/hash_tables.h"
 
 namespace {
@@ -50,20 +49,24 @@ int RunEval(const EvalOptions& o) {
   }
   if (!note.empty()) std::fprintf(stderr, "korvane eval: note: %s\n", note.c_str());
   const char* refusal = nullptr;
-  if (!ImportPosition(record.data(), &refusal)) {
+  static Game imported;
+  if (!ImportPosition(record.data(), imported, &refusal)) {
     std::fprintf(stderr, "korvane eval: %s\n", refusal);
     return 2;
   }
-  const Position& pos = RootPosition;
-  SizeHashTables(1);
-  SetGameStage(pos);
+  const Position& pos = imported.rootPosition;
+  HashTables tables;
+  SizeHashTables(tables, 1);
+  EvalContext eval{};
+  eval.pawnTable = &tables.pawnTable;
+  SetGameStage(eval, pos);
 
   EvalTrace trace;
-  const int value = EvaluateTraced(pos, -WideWindow, WideWindow, trace);
+  const int value = EvaluateTraced(eval, pos, -WideWindow, WideWindow, trace);
 
   const int pawns = pos.pieceLists[WHITE][PAWN].count + pos.pieceLists[BLACK][PAWN].count;
   const int men = pos.pieceCount[WHITE] + pos.pieceCount[BLACK];
-  std::printf("Game stage %d (%d pawns, %d men)\n\n", GameStage, pawns, men);
+  std::printf("Game stage %d (%d pawns, %d men)\n\n", eval.gameStage, pawns, men);
   std::printf("%-16s  %14s  %14s  %14s\n", "", "White", "Black", "White - Black");
   std::printf("%-16s  %6s %7s  %6s %7s  %6s %7s\n", "Term", "cp", "pawns", "cp", "pawns", "cp",
               "pawns");
@@ -82,7 +85,7 @@ int RunEval(const EvalOptions& o) {
   PrintValue(total);
   std::printf("\n\nEvaluation for the side to move (%s):\n%d\n",
               pos.sideToMove == WHITE ? "White" : "Black", value);
-  FreeHashTables();
+  FreeHashTables(tables);
   return 0;
 }
 

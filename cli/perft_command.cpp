@@ -18,7 +18,6 @@
 #include "common/command_line.h"
 #include "common/game_record.h"
 #include "host/import_position.h"
-#include "host/session.h"
 
 namespace {
 
@@ -30,7 +29,9 @@ struct PerftOptions {
   std::vector<std::string> moves;
 };
 
-// Imports the position of the options into RootPosition; prints a one-line
+Game Imported;
+
+// Imports the position of the options into Imported; prints a one-line
 // message and returns false when it cannot.
 bool ImportArguments(const char* command, const PerftOptions& o) {
   InitHashKeys();
@@ -44,7 +45,7 @@ bool ImportArguments(const char* command, const PerftOptions& o) {
   }
   if (!note.empty()) std::fprintf(stderr, "korvane %s: note: %s\n", command, note.c_str());
   const char* refusal = nullptr;
-  if (!ImportPosition(record.data(), &refusal)) {
+  if (!ImportPosition(record.data(), Imported, &refusal)) {
     std::fprintf(stderr, "korvane %s: %s\n", command, refusal);
     return false;
   }
@@ -53,7 +54,7 @@ bool ImportArguments(const char* command, const PerftOptions& o) {
 
 int RunPerft(const PerftOptions& o) {
   if (!ImportArguments("perft", o)) return 2;
-  std::printf("%llu\n", static_cast<unsigned long long>(Perft(RootPosition, o.depth)));
+  std::printf("%llu\n", static_cast<unsigned long long>(Perft(Imported.rootPosition, o.depth)));
   return 0;
 }
 
@@ -65,11 +66,11 @@ int RunDivide(const PerftOptions& o) {
     return 0;
   }
   MoveList list;
-  GenerateMoves(RootPosition, list);
+  GenerateMoves(Imported.rootPosition, list);
   std::vector<std::pair<std::string, uint64_t>> counts;
   uint64_t total = 0;
   for (int i = 0; i < list.count; ++i) {
-    Position next = RootPosition;
+    Position next = Imported.rootPosition;
     if (!MakeMove(next, list.entries[i].move)) continue;
     uint64_t count = Perft(next, depth - 1);
     counts.emplace_back(MoveToUci(list.entries[i].move), count);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "eval/game_stage.h"
 
 enum EvalTerm {
   TermMaterial,
@@ -33,4 +34,5 @@ inline void TraceAdd(EvalTrace* trace, EvalTerm term, int side, int value) {
 }
 
 // Evaluate with the same window, filling `trace` (cleared first).
-int EvaluateTraced(const Position& pos, int alpha, int beta, EvalTrace& trace);
+int EvaluateTraced(const EvalContext& eval, const Position& pos, int alpha, int beta,
+                   EvalTrace& trace);

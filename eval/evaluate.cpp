@@ -33,7 +33,8 @@ template <bool Traced> int CannotWinClamps(const Position& pos, int s, EvalTrace
 }
 
 template <bool Traced>
-int EvaluateWith(const Position& pos, int alpha, int beta, EvalTrace* trace) {
+int EvaluateWith(const EvalContext& eval, const Position& pos, int alpha, int beta,
+                 EvalTrace* trace) {
   const bool whiteToMove = pos.sideToMove == WHITE;
   int s = whiteToMove ? pos.material : -pos.material;
 
@@ -47,16 +48,16 @@ int EvaluateWith(const Position& pos, int alpha, int beta, EvalTrace* trace) {
     // The same entry the table would hold, computed afresh so that the trace
     // sees each term.
     traced.check = 0;
-    s += EvaluatePawns<true>(pos, traced, trace);
+    s += EvaluatePawns<true>(eval, pos, traced, trace);
     pawns = &traced;
   } else {
-    pawns = &LookUpPawns(pos);
+    pawns = &LookUpPawns(eval, pos);
     s += pawns->score;
   }
 
-  s += PassedPawnsWithKings<Traced>(pos, *pawns, trace);
+  s += PassedPawnsWithKings<Traced>(eval, pos, *pawns, trace);
   s += TrappedBishops<Traced>(pos, trace);
-  s += EvaluateKingSafety<Traced>(pos, *pawns, trace);
+  s += EvaluateKingSafety<Traced>(eval, pos, *pawns, trace);
 
   // Lazy exit: the pieces rarely move the sum by more than the margin.
   int v = CannotWinClamps<false>(pos, s, nullptr);
@@ -70,11 +71,11 @@ int EvaluateWith(const Position& pos, int alpha, int beta, EvalTrace* trace) {
     return v;
   }
 
-  s += PieceSquares<Traced>(pos, KNIGHT, TermKnights, trace);
-  s += Bishops<Traced>(pos, trace);
+  s += PieceSquares<Traced>(eval, pos, KNIGHT, TermKnights, trace);
+  s += Bishops<Traced>(eval, pos, trace);
   s += Outposts<Traced>(pos, *pawns, trace);
-  s += Rooks<Traced>(pos, *pawns, trace);
-  s += PieceSquares<Traced>(pos, QUEEN, TermQueens, trace);
+  s += Rooks<Traced>(eval, pos, *pawns, trace);
+  s += PieceSquares<Traced>(eval, pos, QUEEN, TermQueens, trace);
 
   s = CannotWinClamps<Traced>(pos, s, trace);
   const int value = whiteToMove ? s : -s;
@@ -84,11 +85,12 @@ int EvaluateWith(const Position& pos, int alpha, int beta, EvalTrace* trace) {
 
 } // namespace
 
-int Evaluate(const Position& pos, int alpha, int beta) {
-  return EvaluateWith<false>(pos, alpha, beta, nullptr);
+int Evaluate(const EvalContext& eval, const Position& pos, int alpha, int beta) {
+  return EvaluateWith<false>(eval, pos, alpha, beta, nullptr);
 }
 
-int EvaluateTraced(const Position& pos, int alpha, int beta, EvalTrace& trace) {
+int EvaluateTraced(const EvalContext& eval, const Position& pos, int alpha, int beta,
+                   EvalTrace& trace) {
   std::memset(&trace, 0, sizeof trace);
-  return EvaluateWith<true>(pos, alpha, beta, &trace);
+  return EvaluateWith<true>(eval, pos, alpha, beta, &trace);
 }

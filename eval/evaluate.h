@@ -3,5 +3,6 @@
 #pragma once
 
 #include "board/position.h"
+#include "eval/game_stage.h"
 
-int Evaluate(const Position& pos, int alpha, int beta);
+int Evaluate(const EvalContext& eval, const Position& pos, int alpha, int beta);

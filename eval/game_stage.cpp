@@ -3,11 +3,7 @@
 
 #include "eval/stage_tables.h"
 
-int GameStage = 0;
-int WhitePst[7][64];
-int BlackPst[7][64];
-
-void SetGameStage(const Position& root) {
+void SetGameStage(EvalContext& eval, const Position& root) {
   const int pawns = root.pieceLists[WHITE][PAWN].count + root.pieceLists[BLACK][PAWN].count;
   const int men = root.pieceCount[WHITE] + root.pieceCount[BLACK];
   int stage = 3;
@@ -17,14 +13,14 @@ void SetGameStage(const Position& root) {
     stage = 1;
   else if (pawns > 6 && men > 6)
     stage = 2;
-  GameStage = stage;
+  eval.gameStage = stage;
 
   // The tables are written from the owner's side with its eighth rank first:
   // for Black that is the board's first rank, for White the ranks are mirrored.
   for (int kind = PAWN; kind <= KING; ++kind) {
     for (int sq = 0; sq < 64; ++sq) {
-      BlackPst[kind][sq] = StageTables[stage][kind][sq];
-      WhitePst[kind][sq] = StageTables[stage][kind][sq ^ 56];
+      eval.blackPst[kind][sq] = StageTables[stage][kind][sq];
+      eval.whitePst[kind][sq] = StageTables[stage][kind][sq ^ 56];
     }
   }
 }

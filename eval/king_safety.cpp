@@ -4,13 +4,13 @@
 #include "board/attacks.h"
 #include "board/geometry.h"
 #include "eval/eval_params.h"
-#include "eval/game_stage.h"
 
 namespace {
 
 // Castling and shelter of `side`'s king, from its view; sets the king's
 // exposure to the weakness of the wing it is charged for last.
-int CastlingAndShelter(const Position& pos, const PawnHashEntry& entry, int side, int& exposure) {
+int CastlingAndShelter(const Position& pos, const PawnHashEntry& entry, int side, int stage,
+                       int& exposure) {
   const bool castled = pos.hasCastled[side] != 0;
   const int rights = side == WHITE ? CASTLE_WK | CASTLE_WQ : CASTLE_BK | CASTLE_BQ;
   const int kingside = side == WHITE ? entry.whiteKingsideWeakness : entry.blackKingsideWeakness;
@@ -19,7 +19,7 @@ int CastlingAndShelter(const Position& pos, const PawnHashEntry& entry, int side
   int value = 0;
   if (!castled) {
     value -= NotCastledPenalty;
-    if (GameStage == 0 && !(pos.castling & rights)) value -= CastlingLostPenalty;
+    if (stage == 0 && !(pos.castling & rights)) value -= CastlingLostPenalty;
   }
   // A king still in the centre answers for both wings.
   if (kingFile >= 4 || !castled) {
@@ -57,14 +57,15 @@ int KingAttack(const Position& pos, int side, int exposure) {
 } // namespace
 
 template <bool Traced>
-int EvaluateKingSafety(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace) {
-  int white = WhitePst[KING][KingSquare(pos, WHITE)];
-  int black = BlackPst[KING][KingSquare(pos, BLACK)];
-  if (GameStage < 3) {
+int EvaluateKingSafety(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
+                       EvalTrace* trace) {
+  int white = eval.whitePst[KING][KingSquare(pos, WHITE)];
+  int black = eval.blackPst[KING][KingSquare(pos, BLACK)];
+  if (eval.gameStage < 3) {
     int whiteExposure = 0;
     int blackExposure = 0;
-    white += CastlingAndShelter(pos, entry, WHITE, whiteExposure);
-    black += CastlingAndShelter(pos, entry, BLACK, blackExposure);
+    white += CastlingAndShelter(pos, entry, WHITE, eval.gameStage, whiteExposure);
+    black += CastlingAndShelter(pos, entry, BLACK, eval.gameStage, blackExposure);
     white += KingAttack(pos, WHITE, whiteExposure);
     black += KingAttack(pos, BLACK, blackExposure);
   }
@@ -75,5 +76,7 @@ int EvaluateKingSafety(const Position& pos, const PawnHashEntry& entry, EvalTrac
   return white - black;
 }
 
-template int EvaluateKingSafety<false>(const Position&, const PawnHashEntry&, EvalTrace*);
-template int EvaluateKingSafety<true>(const Position&, const PawnHashEntry&, EvalTrace*);
+template int EvaluateKingSafety<false>(const EvalContext&, const Position&, const PawnHashEntry&,
+                                       EvalTrace*);
+template int EvaluateKingSafety<true>(const EvalContext&, const Position&, const PawnHashEntry&,
+                                      EvalTrace*);

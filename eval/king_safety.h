@@ -9,7 +9,9 @@
 
 // White's view.
 template <bool Traced>
-int EvaluateKingSafety(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace);
-inline int EvaluateKingSafety(const Position& pos, const PawnHashEntry& entry) {
-  return EvaluateKingSafety<false>(pos, entry, nullptr);
+int EvaluateKingSafety(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
+                       EvalTrace* trace);
+inline int EvaluateKingSafety(const EvalContext& eval, const Position& pos,
+                              const PawnHashEntry& entry) {
+  return EvaluateKingSafety<false>(eval, pos, entry, nullptr);
 }

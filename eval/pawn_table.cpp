@@ -4,30 +4,26 @@
 #include <cstdlib>
 
 #include "board/hash_keys.h"
-#include "eval/game_stage.h"
 #include "eval/pawns.h"
 
-PawnHashEntry* PawnHashTable = nullptr;
-uint32_t PawnEntryCount = 0;
-
-int AllocPawnTable(uint32_t entries) {
-  FreePawnTable();
+int AllocPawnTable(PawnTable& table, uint32_t entries) {
+  FreePawnTable(table);
   // calloc: an all-zero entry has check word 0 and so acts as an empty slot
   // for every key but the one in 2^32 whose low half is 0.
-  PawnHashTable = static_cast<PawnHashEntry*>(std::calloc(entries, sizeof(PawnHashEntry)));
-  if (PawnHashTable == nullptr) return 0;
-  PawnEntryCount = entries;
+  table.entries = static_cast<PawnHashEntry*>(std::calloc(entries, sizeof(PawnHashEntry)));
+  if (table.entries == nullptr) return 0;
+  table.entryCount = entries;
   return 1;
 }
 
-void FreePawnTable() {
-  std::free(PawnHashTable);
-  PawnHashTable = nullptr;
-  PawnEntryCount = 0;
+void FreePawnTable(PawnTable& table) {
+  std::free(table.entries);
+  table.entries = nullptr;
+  table.entryCount = 0;
 }
 
-HashKey PawnHashKey(const Position& pos) {
-  HashKey key = StageKeys[GameStage];
+HashKey PawnHashKey(const Position& pos, int gameStage) {
+  HashKey key = StageKeys[gameStage];
   const PieceList& white = pos.pieceLists[WHITE][PAWN];
   for (int i = 1; i <= white.count; ++i) key ^= PieceKeys[PieceCode(PAWN, WHITE)][white.squares[i]];
   const PieceList& black = pos.pieceLists[BLACK][PAWN];
@@ -35,12 +31,13 @@ HashKey PawnHashKey(const Position& pos) {
   return key;
 }
 
-const PawnHashEntry& LookUpPawns(const Position& pos) {
-  const HashKey key = PawnHashKey(pos);
-  PawnHashEntry& entry = PawnHashTable[key.hi & (PawnEntryCount - 1)];
+const PawnHashEntry& LookUpPawns(const EvalContext& eval, const Position& pos) {
+  const HashKey key = PawnHashKey(pos, eval.gameStage);
+  const PawnTable& table = *eval.pawnTable;
+  PawnHashEntry& entry = table.entries[key.hi & (table.entryCount - 1)];
   if (entry.check != key.lo) {
     entry.check = key.lo;
-    EvaluatePawns(pos, entry);
+    EvaluatePawns(eval, pos, entry);
   }
   return entry;
 }

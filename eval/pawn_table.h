@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "eval/pawns.h"
+
 // Allocates `entries` zero-filled entries (a power of two); 0 on failure.
-int AllocPawnTable(uint32_t entries);
-void FreePawnTable();
+int AllocPawnTable(PawnTable& table, uint32_t entries);
+void FreePawnTable(PawnTable& table);

@@ -64,11 +64,11 @@ struct SideFacts {
 // their own half-open mask, and the files of their supported pawns in the
 // enemy's half-open mask.
 template <bool Traced>
-void SidePawns(const Position& pos, int side, PawnSum<Traced>& sum, SideFacts& facts, int& open,
-               int& ownHalfOpen, int& enemyHalfOpen) {
+void SidePawns(const EvalContext& eval, const Position& pos, int side, PawnSum<Traced>& sum,
+               SideFacts& facts, int& open, int& ownHalfOpen, int& enemyHalfOpen) {
   const int enemy = side ^ 1;
-  const int stage = GameStage;
-  const int(&pst)[7][64] = side == WHITE ? WhitePst : BlackPst;
+  const int stage = eval.gameStage;
+  const int(&pst)[7][64] = side == WHITE ? eval.whitePst : eval.blackPst;
   const PieceList& own = pos.pieceLists[side][PAWN];
   const PieceList& theirs = pos.pieceLists[enemy][PAWN];
   int connected = 0; // files of passers on the sixth and seventh ranks seen so far
@@ -169,15 +169,16 @@ void SidePawns(const Position& pos, int side, PawnSum<Traced>& sum, SideFacts& f
 } // namespace
 
 template <bool Traced>
-int EvaluatePawns(const Position& pos, PawnHashEntry& entry, EvalTrace* trace) {
+int EvaluatePawns(const EvalContext& eval, const Position& pos, PawnHashEntry& entry,
+                  EvalTrace* trace) {
   PawnSum<Traced> sum{0, trace};
   SideFacts white;
   SideFacts black;
   int open = 0xFF;
   int whiteHalfOpen = 0xFF;
   int blackHalfOpen = 0xFF;
-  SidePawns(pos, WHITE, sum, white, open, whiteHalfOpen, blackHalfOpen);
-  SidePawns(pos, BLACK, sum, black, open, blackHalfOpen, whiteHalfOpen);
+  SidePawns(eval, pos, WHITE, sum, white, open, whiteHalfOpen, blackHalfOpen);
+  SidePawns(eval, pos, BLACK, sum, black, open, blackHalfOpen, whiteHalfOpen);
 
   entry.score = static_cast<int16_t>(sum.s);
   entry.whiteOutposts = static_cast<uint8_t>(white.outposts);
@@ -194,15 +195,14 @@ int EvaluatePawns(const Position& pos, PawnHashEntry& entry, EvalTrace* trace) {
   return sum.s;
 }
 
-template int EvaluatePawns<false>(const Position&, PawnHashEntry&, EvalTrace*);
-template int EvaluatePawns<true>(const Position&, PawnHashEntry&, EvalTrace*);
+template int EvaluatePawns<false>(const EvalContext&, const Position&, PawnHashEntry&, EvalTrace*);
+template int EvaluatePawns<true>(const EvalContext&, const Position&, PawnHashEntry&, EvalTrace*);
 
 namespace {
 
 // `side`'s passed pawns against the enemy king, from `side`'s view.
-int PassersAgainstKing(const Position& pos, int side, int passedFiles) {
+int PassersAgainstKing(const Position& pos, int side, int passedFiles, int stage) {
   const int enemy = side ^ 1;
-  const int stage = GameStage;
   const int enemyKing = KingSquare(pos, enemy);
   const int kingFile = FileOf(enemyKing);
   const bool loneKing = pos.pieceCount[enemy] == 1;
@@ -225,9 +225,10 @@ int PassersAgainstKing(const Position& pos, int side, int passedFiles) {
 } // namespace
 
 template <bool Traced>
-int PassedPawnsWithKings(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace) {
-  const int white = PassersAgainstKing(pos, WHITE, entry.whitePassed);
-  const int black = PassersAgainstKing(pos, BLACK, entry.blackPassed);
+int PassedPawnsWithKings(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
+                         EvalTrace* trace) {
+  const int white = PassersAgainstKing(pos, WHITE, entry.whitePassed, eval.gameStage);
+  const int black = PassersAgainstKing(pos, BLACK, entry.blackPassed, eval.gameStage);
   if constexpr (Traced) {
     TraceAdd(trace, TermPassedKings, WHITE, white);
     TraceAdd(trace, TermPassedKings, BLACK, black);
@@ -235,5 +236,7 @@ int PassedPawnsWithKings(const Position& pos, const PawnHashEntry& entry, EvalTr
   return white - black;
 }
 
-template int PassedPawnsWithKings<false>(const Position&, const PawnHashEntry&, EvalTrace*);
-template int PassedPawnsWithKings<true>(const Position&, const PawnHashEntry&, EvalTrace*);
+template int PassedPawnsWithKings<false>(const EvalContext&, const Position&, const PawnHashEntry&,
+                                         EvalTrace*);
+template int PassedPawnsWithKings<true>(const EvalContext&, const Position&, const PawnHashEntry&,
+                                        EvalTrace*);

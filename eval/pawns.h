@@ -6,6 +6,7 @@
 
 #include "board/position.h"
 #include "eval/eval_trace.h"
+#include "eval/game_stage.h"
 
 struct PawnHashEntry {
   uint32_t check;        // low half of the PawnHashKey stored here
@@ -24,21 +25,27 @@ struct PawnHashEntry {
 };
 static_assert(sizeof(PawnHashEntry) == 20);
 
-extern PawnHashEntry* PawnHashTable;
-extern uint32_t PawnEntryCount;
+// The cache's memory: a power of two of entries, allocated in one piece.
+struct PawnTable {
+  PawnHashEntry* entries;
+  uint32_t entryCount;
+};
 
-HashKey PawnHashKey(const Position& pos);
+// The key of the pawns' placement in the given game stage.
+HashKey PawnHashKey(const Position& pos, int gameStage);
 
 // Fills every field but the check word and returns the pawn score.
 template <bool Traced>
-int EvaluatePawns(const Position& pos, PawnHashEntry& entry, EvalTrace* trace);
-inline int EvaluatePawns(const Position& pos, PawnHashEntry& entry) {
-  return EvaluatePawns<false>(pos, entry, nullptr);
+int EvaluatePawns(const EvalContext& eval, const Position& pos, PawnHashEntry& entry,
+                  EvalTrace* trace);
+inline int EvaluatePawns(const EvalContext& eval, const Position& pos, PawnHashEntry& entry) {
+  return EvaluatePawns<false>(eval, pos, entry, nullptr);
 }
 
 // The cached entry of the position's pawn structure, filled on a miss.
-const PawnHashEntry& LookUpPawns(const Position& pos);
+const PawnHashEntry& LookUpPawns(const EvalContext& eval, const Position& pos);
 
 // Passed pawns against the kings and the race of a lone king, White's view.
 template <bool Traced>
-int PassedPawnsWithKings(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace);
+int PassedPawnsWithKings(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
+                         EvalTrace* trace);

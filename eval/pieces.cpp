@@ -138,12 +138,12 @@ template <bool Traced> int TrappedBishops(const Position& pos, EvalTrace* trace)
   return sum;
 }
 
-template <bool Traced> int Bishops(const Position& pos, EvalTrace* trace) {
+template <bool Traced> int Bishops(const EvalContext& eval, const Position& pos, EvalTrace* trace) {
   int sum = 0;
   if (pos.pieceLists[WHITE][BISHOP].count + pos.pieceLists[BLACK][BISHOP].count == 0) return 0;
   const PawnMasks masks = PawnMasksOf(pos);
   for (int side : {WHITE, BLACK}) {
-    const int(&pst)[7][64] = side == WHITE ? WhitePst : BlackPst;
+    const int(&pst)[7][64] = side == WHITE ? eval.whitePst : eval.blackPst;
     const PieceList& list = pos.pieceLists[side][BISHOP];
     for (int i = 1; i <= list.count; ++i) {
       const int sq = list.squares[i];
@@ -175,10 +175,11 @@ int Outposts(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace) 
 }
 
 template <bool Traced>
-int Rooks(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace) {
+int Rooks(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
+          EvalTrace* trace) {
   int sum = 0;
   for (int side : {WHITE, BLACK}) {
-    const int(&pst)[7][64] = side == WHITE ? WhitePst : BlackPst;
+    const int(&pst)[7][64] = side == WHITE ? eval.whitePst : eval.blackPst;
     const int halfOpen = side == WHITE ? entry.whiteHalfOpen : entry.blackHalfOpen;
     const PieceList& list = pos.pieceLists[side][ROOK];
     const int n = list.count;
@@ -200,7 +201,7 @@ int Rooks(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace) {
       }
       // A rook on its first two ranks with its own king between it and the centre.
       const int relRank = side == WHITE ? RankOf(sq) : 7 - RankOf(sq);
-      if (GameStage < 3 && relRank < 2 && kingOnFirstRank &&
+      if (eval.gameStage < 3 && relRank < 2 && kingOnFirstRank &&
           ((f > 4 && kf > 4 && kf < f) || (f < 3 && kf < 3 && kf > f)))
         value -= TrappedRookPenalty;
       Add<Traced>(sum, trace, TermRooks, side, value);
@@ -210,10 +211,11 @@ int Rooks(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace) {
 }
 
 template <bool Traced>
-int PieceSquares(const Position& pos, int kind, EvalTerm term, EvalTrace* trace) {
+int PieceSquares(const EvalContext& eval, const Position& pos, int kind, EvalTerm term,
+                 EvalTrace* trace) {
   int sum = 0;
   for (int side : {WHITE, BLACK}) {
-    const int(&pst)[7][64] = side == WHITE ? WhitePst : BlackPst;
+    const int(&pst)[7][64] = side == WHITE ? eval.whitePst : eval.blackPst;
     const PieceList& list = pos.pieceLists[side][kind];
     int value = 0;
     for (int i = 1; i <= list.count; ++i) value += pst[kind][list.squares[i]];
@@ -224,11 +226,11 @@ int PieceSquares(const Position& pos, int kind, EvalTerm term, EvalTrace* trace)
 
 template int TrappedBishops<false>(const Position&, EvalTrace*);
 template int TrappedBishops<true>(const Position&, EvalTrace*);
-template int Bishops<false>(const Position&, EvalTrace*);
-template int Bishops<true>(const Position&, EvalTrace*);
+template int Bishops<false>(const EvalContext&, const Position&, EvalTrace*);
+template int Bishops<true>(const EvalContext&, const Position&, EvalTrace*);
 template int Outposts<false>(const Position&, const PawnHashEntry&, EvalTrace*);
 template int Outposts<true>(const Position&, const PawnHashEntry&, EvalTrace*);
-template int Rooks<false>(const Position&, const PawnHashEntry&, EvalTrace*);
-template int Rooks<true>(const Position&, const PawnHashEntry&, EvalTrace*);
-template int PieceSquares<false>(const Position&, int, EvalTerm, EvalTrace*);
-template int PieceSquares<true>(const Position&, int, EvalTerm, EvalTrace*);
+template int Rooks<false>(const EvalContext&, const Position&, const PawnHashEntry&, EvalTrace*);
+template int Rooks<true>(const EvalContext&, const Position&, const PawnHashEntry&, EvalTrace*);
+template int PieceSquares<false>(const EvalContext&, const Position&, int, EvalTerm, EvalTrace*);
+template int PieceSquares<true>(const EvalContext&, const Position&, int, EvalTerm, EvalTrace*);

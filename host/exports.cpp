@@ -25,12 +25,12 @@ extern "C" {
 
 int Eng1(uint8_t* pvRecord, uint8_t* moveRecord, uint8_t* depthRecord, uint8_t* nodeRecord,
          uint8_t* settingsRecord, int32_t allowanceKb) {
-  if (InitFlag == 1 || Session.pvRecord != nullptr) return 1;
-  InitFlag = 1;
+  if (Engine.initFlag == 1 || Engine.session.pvRecord != nullptr) return 1;
+  Engine.initFlag = 1;
   InitHashKeys();
-  SizeHashTables(allowanceKb / 1024);
+  SizeHashTables(Engine.tables, allowanceKb / 1024);
   InitGeometry();
-  Session = {pvRecord, moveRecord, depthRecord, nodeRecord, settingsRecord};
+  Engine.session = {pvRecord, moveRecord, depthRecord, nodeRecord, settingsRecord};
   WriteI32(settingsRecord, SettingsAllowanceOffset, allowanceKb & ~1023);
   NoticeHandle notice = ShowNotice();
   TbConfigure();
@@ -39,11 +39,11 @@ int Eng1(uint8_t* pvRecord, uint8_t* moveRecord, uint8_t* depthRecord, uint8_t* 
 }
 
 int Eng2() {
-  if (InitFlag == 0) return 0;
-  FreeHashTables();
+  if (Engine.initFlag == 0) return 0;
+  FreeHashTables(Engine.tables);
   TbShutdown();
-  Session = {};
-  InitFlag = 0;
+  Engine.session = {};
+  Engine.initFlag = 0;
   return 1;
 }
 
@@ -56,7 +56,7 @@ int Eng4() {
 }
 
 int Eng5() {
-  return InitFlag;
+  return Engine.initFlag;
 }
 
 const char* Eng6() {
@@ -74,20 +74,21 @@ int Eng8() {
 // An engine that is not initialised has no tables to search with, and a
 // record it cannot accept leaves the previous game in place: both get 0.
 int Eng9(const uint8_t* gameRecord) {
-  if (InitFlag == 0 || gameRecord == nullptr) return 0;
-  if (!ImportPosition(gameRecord)) return 0;
-  ImportTimeControl(gameRecord);
+  if (Engine.initFlag == 0 || gameRecord == nullptr) return 0;
+  if (!ImportPosition(gameRecord, Engine.game)) return 0;
+  Engine.limits = ImportTimeControl(gameRecord);
+  Engine.limits.stop = &StopFlag;
   ReportSearchStart();
   SearchingFlag.store(1, std::memory_order_relaxed);
   StopFlag.store(0, std::memory_order_relaxed);
-  SearchStartTicks = MillisecondTicks();
-  const int move = Think(RootPosition, TimeBudget, GameLength);
+  Engine.searchStartTicks = MillisecondTicks();
+  const int move = Think(Engine.worker, Engine.tables, Engine.game, Engine.limits, HostReports());
   SearchingFlag.store(0, std::memory_order_relaxed);
   return move;
 }
 
 void Eng10() {
-  AnalysisMode = 0;
+  Engine.limits.analysisMode = false;
 }
 
 void Eng11() {}

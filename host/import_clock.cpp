@@ -3,11 +3,6 @@
 #include "host/byte_order.h"
 #include "host/records.h"
 
-int TimeBudget = NoClockBudget;
-double ClockRemaining = NoClockBudget;
-int MaxDepth = DefaultMaxDepth;
-int AnalysisMode = 0;
-
 namespace {
 
 constexpr int ClockMode = 1;
@@ -25,10 +20,8 @@ inline int32_t Wrap32(int64_t value) {
 
 } // namespace
 
-void ImportTimeControl(const uint8_t* record) {
-  MaxDepth = DefaultMaxDepth;
-  TimeBudget = NoClockBudget;
-  ClockRemaining = NoClockBudget;
+SearchLimits ImportTimeControl(const uint8_t* record) {
+  SearchLimits limits;
   const int mode = ReadI16(record, ClockModeOffset);
   if (mode == ClockMode) {
     const int32_t timeLeft = ReadI32(record, ClockTimeLeftOffset);
@@ -41,10 +34,11 @@ void ImportTimeControl(const uint8_t* record) {
       divisor = movesToGo + 1;
     int base = Wrap32(static_cast<int64_t>(timeLeft) * 100) / divisor;
     if (base < MinimumBudget) base = MinimumBudget;
-    TimeBudget = Wrap32(base + static_cast<int64_t>(increment) * 100);
-    ClockRemaining = timeLeft * 100.0;
+    limits.timeBudget = Wrap32(base + static_cast<int64_t>(increment) * 100);
+    limits.clockRemaining = timeLeft * 100.0;
   } else if (mode == FixedDepthMode) {
-    MaxDepth = ReadI16(record, ClockFixedDepthOffset);
+    limits.maxDepth = ReadI16(record, ClockFixedDepthOffset);
   }
-  AnalysisMode = ReadI16(record, ClockAnalysisOffset) == AnalysisCode ? 1 : 0;
+  limits.analysisMode = ReadI16(record, ClockAnalysisOffset) == AnalysisCode;
+  return limits;
 }

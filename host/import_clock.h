@@ -1,16 +1,12 @@
-// The host's clock fields, turned into the search's time budget, remaining
-// clock, depth limit and analysis flag.
+// The host's clock fields, turned into the search's limits: time budget,
+// remaining clock, depth limit and analysis flag.
 #pragma once
 
 #include <cstdint>
 
-extern int TimeBudget;        // centiseconds for this move
-extern double ClockRemaining; // centiseconds left on the engine's clock
-extern int MaxDepth;          // iteration limit in plies
-extern int AnalysisMode;      // 1: search until stopped
+#include "search/limits.h"
 
-constexpr int NoClockBudget = 16777216;
-constexpr int DefaultMaxDepth = 100;
 constexpr int MinimumBudget = 350;
 
-void ImportTimeControl(const uint8_t* record);
+// The stop flag is the caller's to add.
+SearchLimits ImportTimeControl(const uint8_t* record);

@@ -8,22 +8,12 @@
 #include "board/movegen.h"
 #include "host/byte_order.h"
 #include "host/records.h"
-#include "host/session.h"
-
-HashKey GameKeys[GameKeysSize];
-int GameLength = 1;
 
 namespace {
 
 // The import builds here and commits only a record it accepts, so a refused
 // record leaves the previous game in place.
-struct ImportedGame {
-  Position root;
-  HashKey keys[GameKeysSize];
-  int length;
-};
-
-ImportedGame Scratch;
+Game Scratch;
 
 void SetSquare(Position& pos, int square, int kind, int side) {
   pos.board[square].kind = static_cast<int8_t>(kind);
@@ -147,15 +137,15 @@ bool IsGeneratedMove(const Position& pos, Move move) {
   return false;
 }
 
-const char* BuildGame(const uint8_t* record, ImportedGame& game) {
+const char* BuildGame(const uint8_t* record, Game& game) {
   int moveCount = ReadI16(record, GameMoveCountOffset);
   if (moveCount > MaxGameMoves) return "the game has more than 512 moves";
 
-  Position& pos = game.root;
+  Position& pos = game.rootPosition;
   pos = Position{};
   for (auto& square : pos.board) square = {EMPTY, NO_SIDE};
   pos.sideToMove = WHITE;
-  game.length = 1;
+  game.gameLength = 1;
 
   if (record[GameStartFlagOffset] != 0) {
     SetInitialPosition(pos);
@@ -171,13 +161,13 @@ const char* BuildGame(const uint8_t* record, ImportedGame& game) {
     int side = record[GameSideOffset] != 0 ? BLACK : WHITE;
     pos.epSquare = ImportEpSquare(pos, record, side);
     pos.sideToMove = side;
-    game.length = side == BLACK ? 2 : 1;
+    game.gameLength = side == BLACK ? 2 : 1;
   }
 
   pos.key = ComputeHashKey(pos);
   if (InCheck(pos, pos.sideToMove ^ 1)) return "the side not to move is in check";
   pos.inCheck = InCheck(pos, pos.sideToMove);
-  game.keys[1] = game.keys[2] = pos.key;
+  game.gameKeys[1] = game.gameKeys[2] = pos.key;
 
   for (int i = 0; i < moveCount; ++i) {
     const uint8_t* hostMove = record + GameMovesOffset + 4 * i;
@@ -190,20 +180,21 @@ const char* BuildGame(const uint8_t* record, ImportedGame& game) {
     if (!MakeMove(next, move)) return "a game move is not legal where it is played";
     pos = next;
     if (const char* problem = BoardProblem(pos)) return problem;
-    game.keys[++game.length] = pos.key;
+    game.gameKeys[++game.gameLength] = pos.key;
   }
   return nullptr;
 }
 
 } // namespace
 
-int ImportPosition(const uint8_t* record, const char** problem) {
+int ImportPosition(const uint8_t* record, Game& game, const char** problem) {
   const char* refusal = BuildGame(record, Scratch);
   if (problem) *problem = refusal;
   if (refusal) return 0;
-  RootPosition = Scratch.root;
+  game.rootPosition = Scratch.rootPosition;
   // Entry 2 holds the start key even when the game starts with White to move.
-  std::copy(Scratch.keys + 1, Scratch.keys + std::max(Scratch.length, 2) + 1, GameKeys + 1);
-  GameLength = Scratch.length;
+  std::copy(Scratch.gameKeys + 1, Scratch.gameKeys + std::max(Scratch.gameLength, 2) + 1,
+            game.gameKeys + 1);
+  game.gameLength = Scratch.gameLength;
   return 1;
 }

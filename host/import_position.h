@@ -5,24 +5,18 @@
 #include <cstdint>
 
 #include "board/position.h"
-
-constexpr int GameKeysSize = 601;
-
-// Entry 0 is never written; GameKeys[GameLength] is the root position's key.
-// The search appends the keys of its current line after GameLength.
-extern HashKey GameKeys[GameKeysSize];
-extern int GameLength;
+#include "search/game.h"
 
 // Engine kind of a host piece code's low three bits (0 and 7 name no man).
 constexpr int HostKindTable[8] = {EMPTY, KING, QUEEN, KNIGHT, BISHOP, ROOK, PAWN, EMPTY};
 // The initial back rank from the a-file to the h-file.
 constexpr int BackRankTable[8] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
 
-// Builds RootPosition, GameKeys and GameLength from a HostGameRecord and
+// Builds the game's root position, keys and length from a HostGameRecord and
 // returns 1. A record the engine cannot hold or play (too many moves, an
 // unknown piece code, a side without exactly one king, more than nine men of a
 // kind, men that could overflow a move list, a pawn on its first or last rank,
 // the side not to move in check, a game move that is not legal where it is
-// played) leaves all three untouched and returns 0; `problem`, when given,
+// played) leaves the game untouched and returns 0; `problem`, when given,
 // then receives a one-line reason.
-int ImportPosition(const uint8_t* record, const char** problem = nullptr);
+int ImportPosition(const uint8_t* record, Game& game, const char** problem = nullptr);

@@ -1,7 +1,6 @@
 #include "host/reports.h"
 
 #include "host/byte_order.h"
-#include "host/import_clock.h"
 #include "host/records.h"
 #include "host/session.h"
 #include "platform/host_callback.h"
@@ -16,7 +15,7 @@ void Send(int code, uint8_t* record) {
 }
 
 void SendNodes(int nodes) {
-  uint8_t* record = Session.nodeRecord;
+  uint8_t* record = Engine.session.nodeRecord;
   WriteI32(record, NodeCountOffset, nodes);
   WriteU32(record, NodePadOffset1, 0);
   WriteU32(record, NodePadOffset2, 0);
@@ -25,7 +24,7 @@ void SendNodes(int nodes) {
 
 // Reports need the host's records; an engine without a session stays silent.
 inline bool Silent() {
-  return StopRequested() || Session.pvRecord == nullptr;
+  return StopRequested() || Engine.session.pvRecord == nullptr;
 }
 
 } // namespace
@@ -63,26 +62,22 @@ HostScore ToHostScore(int score) {
 }
 
 void ReportSearchStart() {
-  if (Session.pvRecord == nullptr) return;
-  Send(MsgSearchStart, Session.pvRecord);
+  if (Engine.session.pvRecord == nullptr) return;
+  Send(MsgSearchStart, Engine.session.pvRecord);
 }
 
 void ReportDepth(int depth) {
   if (Silent()) return;
-  if (depth > MaxDepth) {
-    StopFlag.store(1, std::memory_order_relaxed);
-    return;
-  }
-  uint8_t* record = Session.depthRecord;
+  uint8_t* record = Engine.session.depthRecord;
   WriteI16(record, DepthValueOffset, static_cast<int16_t>(depth));
   WriteU16(record, DepthPadOffset, 0);
   Send(MsgDepth, record);
 }
 
 void ReportCurrentMove(Move move, int number, int nodes) {
-  if (Silent() || ReadI16(Session.depthRecord, DepthValueOffset) <= LastSilentDepth) return;
+  if (Silent() || ReadI16(Engine.session.depthRecord, DepthValueOffset) <= LastSilentDepth) return;
   SendNodes(nodes);
-  uint8_t* record = Session.moveRecord;
+  uint8_t* record = Engine.session.moveRecord;
   WriteU32(record, MoveWordOffset, ToHostMove(move));
   WriteI16(record, MoveNumberOffset, static_cast<int16_t>(number));
   WriteU16(record, MovePadOffset, 0);
@@ -92,7 +87,7 @@ void ReportCurrentMove(Move move, int number, int nodes) {
 void ReportPv(const Move* pv, int score, int nodes) {
   if (Silent()) return;
   SendNodes(nodes);
-  uint8_t* record = Session.pvRecord;
+  uint8_t* record = Engine.session.pvRecord;
   int length = MaxReportedPv;
   for (int i = 0; i < MaxReportedPv; ++i) {
     if (pv[i] == 0) {
@@ -105,8 +100,14 @@ void ReportPv(const Move* pv, int score, int nodes) {
   const HostScore hostScore = ToHostScore(score);
   WriteI16(record, PvScoreValueOffset, hostScore.value);
   WriteI16(record, PvScoreKindOffset, hostScore.kind);
-  const uint32_t elapsed = (MillisecondTicks() + 500u - SearchStartTicks) / 1000u;
+  const uint32_t elapsed = (MillisecondTicks() + 500u - Engine.searchStartTicks) / 1000u;
   WriteU32(record, PvElapsedOffset, elapsed);
   WriteU32(record, PvTagOffset, PvRecordTag);
   Send(MsgPv, record);
+}
+
+SearchReports HostReports() {
+  return {nullptr, [](void*, int depth) { ReportDepth(depth); },
+          [](void*, Move move, int number, int nodes) { ReportCurrentMove(move, number, nodes); },
+          [](void*, const Move* pv, int score, int nodes) { ReportPv(pv, score, nodes); }};
 }

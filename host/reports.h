@@ -6,7 +6,7 @@
 
 #include "board/move.h"
 #include "host/records.h"
-
+#include "search/limits.h"
 
 struct HostScore {
   int16_t value;
@@ -18,6 +18,8 @@ void ReportDepth(int depth);
 void ReportCurrentMove(Move move, int number, int nodes);
 // pv: move words ended by 0.
 void ReportPv(const Move* pv, int score, int nodes);
+// The three search reports above as the search's callback table.
+SearchReports HostReports();
 
 // Host move form as a little-endian word: from, to (host numbering), 0, promotion code.
 uint32_t ToHostMove(Move move);

@@ -1,11 +1,17 @@
-// Engine-wide state owned by the entry points: the host's records and the
-// flags that the host may touch from another thread during a search.
+// The engine's one instance, owned by the entry points: the host's records,
+// the game imported from the host, the limits of its search, the hash tables
+// and the search worker, all in fixed storage set up by Eng1 so that a search
+// allocates nothing; and the flags that the host may touch from another thread
+// during a search.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#include "board/position.h"
+#include "search/game.h"
+#include "search/hash_tables.h"
+#include "search/limits.h"
+#include "search/search_state.h"
 
 struct HostSession {
   uint8_t* pvRecord;
@@ -15,13 +21,20 @@ struct HostSession {
   uint8_t* settingsRecord;
 };
 
-extern HostSession Session;
-extern int InitFlag;
+struct EngineInstance {
+  HostSession session{};
+  int initFlag = 0; // 1 from a successful Eng1 until Eng2
+  uint32_t searchStartTicks = 0;
+  Game game{};
+  SearchLimits limits{};
+  HashTables tables{};
+  SearchWorker worker{};
+};
+
+extern EngineInstance Engine;
 // Written by Eng3/Eng4 callers on other threads while Eng9 runs.
 extern std::atomic<int> SearchingFlag;
 extern std::atomic<int> StopFlag;
-extern uint32_t SearchStartTicks;
-extern Position RootPosition;
 
 inline bool StopRequested() {
   return StopFlag.load(std::memory_order_relaxed) != 0;

@@ -7,10 +7,6 @@
 #include "board/hash_keys.h"
 #include "eval/pawn_table.h"
 #include "platform/table_memory.h"
-#include "search/transposition.h"
-
-TtEntry* TranspositionTable = nullptr;
-uint32_t TtEntryCount = 0;
 
 namespace {
 
@@ -18,9 +14,6 @@ namespace {
 constexpr uint32_t EntryBytes = 20;
 // The largest allowance whose byte count fits in 32 bits.
 constexpr int MaxMegabytes = 4294;
-
-uint32_t PawnEntriesWanted = 2;
-uint32_t TtEntriesWanted = 2;
 
 // 2 for a count of 4 or less, else the largest power of two below it.
 uint32_t EntriesFor(uint32_t room) {
@@ -44,30 +37,28 @@ void HashTableSizes(int megabytes, uint32_t& pawnEntries, uint32_t& ttEntries) {
   ttEntries = EntriesFor((bytes - EntryBytes * pawnEntries) / EntryBytes);
 }
 
-void AllocHashTables() {
+void SizeHashTables(HashTables& tables, int megabytes) {
+  uint32_t pawnEntries, ttEntries;
+  HashTableSizes(megabytes, pawnEntries, ttEntries);
+  FreeHashTables(tables);
   InitHashKeys();
+  TranspositionTable& tt = tables.transpositionTable;
   // Should the memory not be there, halve both tables until it is.
   for (;;) {
-    TranspositionTable = AllocTable(TtEntriesWanted);
-    if (TranspositionTable != nullptr && AllocPawnTable(PawnEntriesWanted)) break;
-    FreeTableMemory(TranspositionTable);
-    TranspositionTable = nullptr;
-    if (TtEntriesWanted <= 2 && PawnEntriesWanted <= 2) return;
-    TtEntriesWanted = std::max(TtEntriesWanted / 2, 2u);
-    PawnEntriesWanted = std::max(PawnEntriesWanted / 2, 2u);
+    tt.entries = AllocTable(ttEntries);
+    if (tt.entries != nullptr && AllocPawnTable(tables.pawnTable, pawnEntries)) break;
+    FreeTableMemory(tt.entries);
+    tt.entries = nullptr;
+    if (ttEntries <= 2 && pawnEntries <= 2) return;
+    ttEntries = std::max(ttEntries / 2, 2u);
+    pawnEntries = std::max(pawnEntries / 2, 2u);
   }
-  TtEntryCount = TtEntriesWanted;
+  tt.entryCount = ttEntries;
 }
 
-void SizeHashTables(int megabytes) {
-  HashTableSizes(megabytes, PawnEntriesWanted, TtEntriesWanted);
-  FreeHashTables();
-  AllocHashTables();
-}
-
-void FreeHashTables() {
-  FreeTableMemory(TranspositionTable);
-  TranspositionTable = nullptr;
-  TtEntryCount = 0;
-  FreePawnTable();
+void FreeHashTables(HashTables& tables) {
+  FreeTableMemory(tables.transpositionTable.entries);
+  tables.transpositionTable.entries = nullptr;
+  tables.transpositionTable.entryCount = 0;
+  FreePawnTable(tables.pawnTable);
 }

@@ -4,10 +4,7 @@
 
 #include "board/captures.h"
 #include "eval/evaluate.h"
-#include "host/session.h"
 #include "search/scores.h"
-#include "search/search_state.h"
-#include "search/time_control.h"
 
 namespace {
 
@@ -30,14 +27,6 @@ inline void RemoveSquare(PieceList& list, int square) {
       list.count -= 1;
       return;
     }
-}
-
-// Swaps the highest-scored entry of i..count-1 into place i (earlier wins ties).
-inline void PickNext(MoveList& list, int i) {
-  int best = i;
-  for (int j = i + 1; j < list.count; ++j)
-    if (list.entries[j].score > list.entries[best].score) best = j;
-  if (best != i) std::swap(list.entries[i], list.entries[best]);
 }
 
 } // namespace
@@ -73,37 +62,37 @@ int MakeCapture(Position& pos, Move move) {
   return 1;
 }
 
-int Quiesce(int ply, int alpha, int beta) {
-  const Position& pos = PlyStack[ply];
+int Quiesce(SearchWorker& w, int ply, int alpha, int beta) {
+  const Position& pos = w.plyStack[ply];
   // A node that finds no better capture leaves no variation, never a stale one.
-  PvTable[ply][ply] = 0;
-  const int eval = Evaluate(pos, alpha, beta);
+  w.pvTable[ply][ply] = 0;
+  const int eval = Evaluate(w.eval, pos, alpha, beta);
   if (ply >= QuiescePlyLimit) return eval;
   if (eval >= beta) return eval;
   if (eval > alpha) alpha = eval;
   int best = alpha;
 
-  CaptureThreshold = std::max(alpha - std::max(pos.material, eval) - ThresholdMargin, 0);
-  MoveList& list = PlyMoveLists[ply];
-  GenerateCaptures(pos, list);
+  const int threshold = std::max(alpha - std::max(pos.material, eval) - ThresholdMargin, 0);
+  MoveList& list = w.plyMoveLists[ply];
+  GenerateCaptures(pos, list, threshold);
 
   for (int i = 0; i < list.count; ++i) {
     PickNext(list, i);
     const Move move = list.entries[i].move;
-    NodeCount += 1;
-    PollCounter += 1;
+    w.nodeCount += 1;
+    w.pollCounter += 1;
     // The previous move left its king en prise.
     if (pos.board[MoveTo(move)].kind == KING) return KingCaptureScore;
-    PlyStack[ply + 1] = pos;
-    MakeCapture(PlyStack[ply + 1], move);
-    const int v = -Quiesce(ply + 1, -beta, -alpha);
+    w.plyStack[ply + 1] = pos;
+    MakeCapture(w.plyStack[ply + 1], move);
+    const int v = -Quiesce(w, ply + 1, -beta, -alpha);
     if (v > alpha) {
-      UpdatePv(ply, move);
+      UpdatePv(w, ply, move);
       if (v >= beta) return v;
       alpha = v;
       best = v;
     }
-    if (StopRequested()) return 0;
+    if (StopSeen(w)) return 0;
   }
   return best;
 }

@@ -1,18 +1,14 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "egtb/tb_adapter.h"
-#include "eval/game_stage.h"
-#include "host/import_position.h"
-#include "host/reports.h"
-#include "host/session.h"
 #include "search/quiesce.h"
 #include "search/scores.h"
-#include "search/search_state.h"
 #include "search/time_control.h"
 #include "search/transposition.h"
 
@@ -38,6 +34,9 @@ constexpr int IidReduction = 128;
 constexpr int RootFailLowDepth = 3; // iterations above this end the root on a first-move fail low
 constexpr int CurrentMoveReportDepth = 4; // root moves are announced above this iteration
 
+// What the steps before the moves return when the node is to be searched on.
+constexpr int SearchOn = std::numeric_limits<int>::min();
+
 // What a node returns once it sees the stop: 0, which its parent takes as a
 // score; at the root the iteration is abandoned as after a timeout, so that a
 // root move whose search was cut short never becomes the best move.
@@ -49,37 +48,45 @@ inline int StoredDepth(int depth) {
   return (depth >> 5) + 1;
 }
 
-inline int MenOnBoard(const Position& pos) {
-  return pos.pieceCount[WHITE] + pos.pieceCount[BLACK] + pos.pieceLists[WHITE][PAWN].count +
-         pos.pieceLists[BLACK][PAWN].count;
-}
-
-// Swaps the highest-scored entry of i..count-1 into place i (earlier wins
-// ties).
-inline void PickNext(MoveList& list, int i) {
-  int best = i;
-  for (int j = i + 1; j < list.count; ++j)
-    if (list.entries[j].score > list.entries[best].score) best = j;
-  if (best != i) std::swap(list.entries[i], list.entries[best]);
-}
-
 // A node is full-window when its window holds the root's (seen from its side).
-inline bool IsFullWindow(int alpha, int beta, int ply) {
+inline bool IsFullWindow(const SearchWorker& w, int alpha, int beta, int ply) {
   if (ply == 0) return true;
   if ((ply & 1) == 0)
-    return alpha <= std::max(RootAlpha, -DecisiveScore) &&
-           beta >= std::min(RootBeta, DecisiveScore);
-  return alpha <= std::max(-RootBeta, -DecisiveScore) &&
-         beta >= std::min(-RootAlpha, DecisiveScore);
+    return alpha <= std::max(w.rootAlpha, -DecisiveScore) &&
+           beta >= std::min(w.rootBeta, DecisiveScore);
+  return alpha <= std::max(-w.rootBeta, -DecisiveScore) &&
+         beta >= std::min(-w.rootAlpha, DecisiveScore);
 }
 
-inline bool IsRepetition(HashKey key, int ply, int halfmoveClock) {
+inline bool IsRepetition(const SearchWorker& w, HashKey key, int ply, int halfmoveClock) {
   for (int d = 2; d <= halfmoveClock; d += 2) {
-    const int index = GameLength + ply - d;
+    const int index = w.gameLength + ply - d;
     if (index < 1) break;
-    if (GameKeys[index] == key) return true;
+    if (w.gameKeys[index] == key) return true;
   }
   return false;
+}
+
+// Appends the node's key (without the stage's) to the line's keys; true when
+// the fifty-move rule or a repetition makes the node a draw.
+inline bool RecordAndCheckDraw(SearchWorker& w, const Position& pos, int ply) {
+  const HashKey recorded = pos.key ^ StageKeys[w.eval.gameStage];
+  w.gameKeys[w.gameLength + ply] = recorded;
+  if (pos.halfmoveClock >= 100) return true;
+  return IsRepetition(w, recorded, ply, pos.halfmoveClock);
+}
+
+// In the later stages: two bare kings are a draw, and a position of few enough
+// men takes its score from the tablebases. SearchOn when neither applies.
+inline int ProbeTablebases(SearchWorker& w, const Position& pos, int ply) {
+  if (w.eval.gameStage <= 1) return SearchOn;
+  const int men = MenOnBoard(pos);
+  if (men == 2) return 0;
+  if (men > TbMaxMen) return SearchOn;
+  const int tb = TbProbePosition(pos, ply);
+  if (tb == -1) return SearchOn;
+  if (ply == 1) w.ply1TbHit = true;
+  return tb;
 }
 
 inline void MakeNullMove(const Position& pos, Position& child) {
@@ -95,9 +102,69 @@ inline void MakeNullMove(const Position& pos, Position& child) {
   child.halfmoveClock = 0;
 }
 
-inline void RewardCutoff(const Position& pos, Move move, int n) {
-  HistoryTable[MoveFrom(move)][MoveTo(move)] += n + 1;
-  Move* killers = KillerSlots[pos.sideToMove];
+// Passes the move: a reduced search that still fails high cuts the node off
+// (verified deep in the tree by a search with the same side to move). Sets
+// `threat` when passing loses by force. Returns the node's score on a cut-off
+// or a timeout, else SearchOn.
+int TryNullMove(SearchWorker& w, const Position& pos, int beta, int depth, int ply, int& threat) {
+  const int R = depth >= DeepNullDepth ? DeepNullMoveReduction : NullMoveReduction;
+  w.nodeCount += 1;
+  Position& child = w.plyStack[ply + 1];
+  MakeNullMove(pos, child);
+  const bool deep = depth >= R + OnePly;
+  int v = deep ? -Search(w, -beta, -beta + 1, depth - R - OnePly, ply + 1)
+               : -Quiesce(w, ply + 1, -beta, -beta + 1);
+  if (v == -TimeoutScore) return TimeoutScore;
+  if (v >= beta) {
+    if (deep) {
+      w.nodeCount += 1;
+      child = pos;
+      child.lastMove = 0;
+      v = Search(w, beta - 1, beta, depth - R - OnePly, ply + 1);
+      if (v == TimeoutScore) return TimeoutScore;
+    }
+    if (v >= beta) {
+      TtStore(*w.transpositionTable, pos.key, v, beta - 1, beta, StoredDepth(depth), 0, threat);
+      w.pvTable[ply][ply] = 0;
+      return beta;
+    }
+  } else if (v <= -DecisiveScore && deep) {
+    threat = 1;
+  }
+  return SearchOn;
+}
+
+// Without a hash move, a shallower search of the same node (on the next ply's
+// stack entry) finds one. Returns TimeoutScore on a timeout, else SearchOn.
+int DeepenForHashMove(SearchWorker& w, const Position& pos, int alpha, int beta, int depth, int ply,
+                      Move& hashMove) {
+  w.plyStack[ply + 1] = pos;
+  int r = Search(w, alpha, beta, depth - IidReduction, ply + 1);
+  if (r == TimeoutScore) return TimeoutScore;
+  if (r <= alpha) {
+    r = Search(w, -MateScore, beta, depth - IidReduction, ply + 1);
+    if (r == TimeoutScore) return TimeoutScore;
+  }
+  hashMove = w.pvTable[ply + 1][ply + 1];
+  return SearchOn;
+}
+
+// Full-window nodes order their moves by the evaluation after each one; the
+// hash move keeps the generator's score, which tops every other.
+void OrderByEvaluation(SearchWorker& w, const Position& pos, MoveList& list, int ply,
+                       Move hashMove) {
+  for (int i = 0; i < list.count; ++i) {
+    MoveEntry& entry = list.entries[i];
+    if (entry.move == hashMove) continue;
+    w.plyStack[ply + 1] = pos;
+    if (MakeMove(w.plyStack[ply + 1], entry.move))
+      entry.score = -Quiesce(w, ply + 1, MateScore, -MateScore);
+  }
+}
+
+inline void RewardCutoff(SearchWorker& w, const Position& pos, Move move, int n) {
+  w.ordering.historyTable[MoveFrom(move)][MoveTo(move)] += n + 1;
+  Move* killers = w.ordering.killerSlots[pos.sideToMove];
   killers[2] = killers[1];
   killers[1] = killers[0];
   killers[0] = move;
@@ -105,8 +172,8 @@ inline void RewardCutoff(const Position& pos, Move move, int n) {
 
 // The depth of the child after this node's extensions, in 1/64 ply; each
 // extension stops the checks once it reaches a new whole ply.
-inline int ExtendedDepth(const Position& pos, const Position& child, Move move, int depth, int ply,
-                         const MoveList& list, int threat) {
+inline int ExtendedDepth(const SearchWorker& w, const Position& pos, const Position& child,
+                         Move move, int depth, int ply, const MoveList& list, int threat) {
   int n = depth;
   if ((depth >> 6) + ply >= ExtensionPlyLimit) return n;
   const int wholePlies = depth >> 6;
@@ -117,7 +184,7 @@ inline int ExtendedDepth(const Position& pos, const Position& child, Move move, 
   if (pos.inCheck && list.count == 1) n += SingleReplyExtension;
   if ((n >> 6) > wholePlies) return n;
   if ((flags & MOVE_CAPTURE) && (MoveFlags(pos.lastMove) & MOVE_CAPTURE) && ply > 0 &&
-      PlyStack[ply - 1].material == child.material && pos.board[to].kind > PAWN)
+      w.plyStack[ply - 1].material == child.material && pos.board[to].kind > PAWN)
     n += RecaptureExtension;
   if ((n >> 6) > wholePlies) return n;
   if (threat) n += ThreatExtension;
@@ -128,10 +195,27 @@ inline int ExtendedDepth(const Position& pos, const Position& child, Move move, 
   return n;
 }
 
+// A child below one ply is a leaf: the table's score or the quiescence
+// search's, stored as a leaf entry. The parent's view. A hit hands the
+// entry's threat flag to the node, as every probe does.
+inline int SearchLeaf(SearchWorker& w, const Position& child, int alpha, int beta, int ply,
+                      int& threat) {
+  // A leaf answered by the table has no variation of its own.
+  w.pvTable[ply + 1][ply + 1] = 0;
+  int nullAdvice = 1, move = 0;
+  int v = TtProbe(*w.transpositionTable, child.key, -beta, -alpha, 0, &threat, &nullAdvice, &move);
+  if (v == TtMiss) {
+    v = Quiesce(w, ply + 1, -beta, -alpha);
+    TtStore(*w.transpositionTable, child.key, v, -beta, -alpha, 0, 0, 0);
+  }
+  return -v;
+}
+
 } // namespace
 
-int Search(int alpha, int beta, int depth, int ply) {
-  const Position& pos = PlyStack[ply];
+int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
+  const Position& pos = w.plyStack[ply];
+  TranspositionTable& tt = *w.transpositionTable;
   alpha = std::max(alpha, ply - MateScore);
   const int entryAlpha = alpha;
   int best = ply - MateScore;
@@ -142,97 +226,57 @@ int Search(int alpha, int beta, int depth, int ply) {
   bool noLegalMove = true;
 
   if (ply == 0) {
-    hashMove = TtHashMove(pos.key);
+    hashMove = TtHashMove(tt, pos.key);
   } else {
     // Every early return below leaves no variation behind, never a stale one
     // that PlantPv would play on the next iteration's root.
-    PvTable[ply][ply] = 0;
-    if (TimeIsUp()) return TimeoutScore;
-    const HashKey recorded = pos.key ^ StageKeys[GameStage];
-    GameKeys[GameLength + ply] = recorded;
-    if (pos.halfmoveClock >= 100) return 0;
-    if (IsRepetition(recorded, ply, pos.halfmoveClock)) return 0;
+    w.pvTable[ply][ply] = 0;
+    if (TimeIsUp(w)) return TimeoutScore;
 
+    // Draws.
+    if (RecordAndCheckDraw(w, pos, ply)) return 0;
+
+    // Transposition probe.
     const int stored =
-        TtProbe(pos.key, alpha, beta, StoredDepth(depth), &threat, &nullAdvice, &hashMove);
+        TtProbe(tt, pos.key, alpha, beta, StoredDepth(depth), &threat, &nullAdvice, &hashMove);
     if (stored != TtMiss) {
-      PvTable[ply][ply] = 0;
+      w.pvTable[ply][ply] = 0;
       return stored;
     }
-    if (GameStage > 1) {
-      const int men = MenOnBoard(pos);
-      if (men == 2) return 0;
-      if (men <= TbMaxMen) {
-        const int tb = TbProbePosition(pos, ply);
-        if (tb != -1) {
-          if (ply == 1) Ply1TbHit = 1;
-          return tb;
-        }
-      }
-    }
 
-    const int R = depth >= DeepNullDepth ? DeepNullMoveReduction : NullMoveReduction;
+    // Tablebases.
+    const int tb = ProbeTablebases(w, pos, ply);
+    if (tb != SearchOn) return tb;
+
+    // Null move.
     if (!pos.inCheck && nullAdvice && ply < NullPlyLimit && pos.pieceCount[pos.sideToMove] > 1 &&
         pos.lastMove != 0 && pos.material > beta - NullMaterialMargin) {
-      NodeCount += 1;
-      Position& child = PlyStack[ply + 1];
-      MakeNullMove(pos, child);
-      const bool deep = depth >= R + OnePly;
-      int v = deep ? -Search(-beta, -beta + 1, depth - R - OnePly, ply + 1)
-                   : -Quiesce(ply + 1, -beta, -beta + 1);
-      if (v == -TimeoutScore) return TimeoutScore;
-      if (v >= beta) {
-        if (deep) {
-          // Verify with the same side to move and no null move at its root.
-          NodeCount += 1;
-          child = pos;
-          child.lastMove = 0;
-          v = Search(beta - 1, beta, depth - R - OnePly, ply + 1);
-          if (v == TimeoutScore) return TimeoutScore;
-        }
-        if (v >= beta) {
-          TtStore(pos.key, v, beta - 1, beta, StoredDepth(depth), 0, threat);
-          PvTable[ply][ply] = 0;
-          return beta;
-        }
-      } else if (v <= -DecisiveScore && deep) {
-        threat = 1;
-      }
+      const int v = TryNullMove(w, pos, beta, depth, ply, threat);
+      if (v != SearchOn) return v;
     }
   }
 
-  if (StopRequested()) return StoppedScore(ply);
-  const bool fullWindow = IsFullWindow(alpha, beta, ply);
-  CurrentHashMove = hashMove;
+  if (StopSeen(w)) return StoppedScore(ply);
+  const bool fullWindow = IsFullWindow(w, alpha, beta, ply);
+  Move orderingMove = static_cast<Move>(hashMove);
 
+  // Internal iterative deepening.
   if (fullWindow && hashMove == 0 && depth > IidReduction) {
-    PlyStack[ply + 1] = pos;
-    int r = Search(alpha, beta, depth - IidReduction, ply + 1);
-    if (r == TimeoutScore) return TimeoutScore;
-    if (r <= alpha) {
-      r = Search(-MateScore, beta, depth - IidReduction, ply + 1);
-      if (r == TimeoutScore) return TimeoutScore;
-    }
-    CurrentHashMove = PvTable[ply + 1][ply + 1];
+    if (DeepenForHashMove(w, pos, alpha, beta, depth, ply, orderingMove) == TimeoutScore)
+      return TimeoutScore;
   }
 
-  MoveList& list = PlyMoveLists[ply];
-  GenerateMoves(pos, list);
+  // Moves: generated, ordered, then searched one at a time.
+  MoveList& list = w.plyMoveLists[ply];
+  GenerateMoves(pos, list, w.ordering, orderingMove);
 
   bool futility = false;
   int margin = 0;
   if (fullWindow) {
-    // Order by the evaluation after each move.
-    for (int i = 0; i < list.count; ++i) {
-      MoveEntry& entry = list.entries[i];
-      if (entry.move == CurrentHashMove) continue;
-      PlyStack[ply + 1] = pos;
-      if (MakeMove(PlyStack[ply + 1], entry.move))
-        entry.score = -Quiesce(ply + 1, MateScore, -MateScore);
-    }
+    OrderByEvaluation(w, pos, list, ply, orderingMove);
   } else {
-    futility = depth < FutilityDepthLimit && !pos.inCheck && !pos.extended && IterationDepth > 2 &&
-               depth >= OnePly;
+    futility = depth < FutilityDepthLimit && !pos.inCheck && !pos.extended &&
+               w.iterationDepth > 2 && depth >= OnePly;
     margin = depth < ShallowFutilityDepth ? ShallowFutilityMargin : DeepFutilityMargin;
   }
 
@@ -241,55 +285,48 @@ int Search(int alpha, int beta, int depth, int ply) {
     PickNext(list, i);
     const Move move = list.entries[i].move;
     if (best >= beta) break;
-    NodeCount += 1;
-    PollCounter += 1;
-    Position& child = PlyStack[ply + 1];
+    w.nodeCount += 1;
+    w.pollCounter += 1;
+    Position& child = w.plyStack[ply + 1];
     child = pos;
     if (!MakeMove(child, move)) continue;
-    TtPrefetch(child.key);
-    if (ply == 0 && IterationDepth > CurrentMoveReportDepth) {
+    TtPrefetch(tt, child.key);
+    if (ply == 0 && w.iterationDepth > CurrentMoveReportDepth) {
       legalMoves += 1;
-      ReportCurrentMove(move, legalMoves, NodeCount);
+      w.reports.currentMove(w.reports.context, move, legalMoves, w.nodeCount);
     }
 
-    int n = ExtendedDepth(pos, child, move, depth, ply, list, threat);
+    int n = ExtendedDepth(w, pos, child, move, depth, ply, list, threat);
     child.extended = (n >> 6) > (depth >> 6) ? 1 : 0;
     if (futility && n == depth && margin - child.material <= alpha) n -= OnePly;
-    if (ply == 0) Ply1TbHit = 0;
+    if (ply == 0) w.ply1TbHit = false;
 
     int r;
     if (n < OnePly) {
-      // A leaf answered by the table has no variation of its own.
-      PvTable[ply + 1][ply + 1] = 0;
-      int v = TtProbe(child.key, -beta, -alpha, 0, &threat, &nullAdvice, &hashMove);
-      if (v == TtMiss) {
-        v = Quiesce(ply + 1, -beta, -alpha);
-        TtStore(child.key, v, -beta, -alpha, 0, 0, 0);
-      }
-      r = -v;
+      r = SearchLeaf(w, child, alpha, beta, ply, threat);
     } else {
       const bool first = noLegalMove;
-      r = first ? -Search(-beta, -alpha, n - OnePly, ply + 1)
-                : -Search(-alpha - 1, -alpha, n - OnePly, ply + 1);
+      r = first ? -Search(w, -beta, -alpha, n - OnePly, ply + 1)
+                : -Search(w, -alpha - 1, -alpha, n - OnePly, ply + 1);
       if (r == -TimeoutScore) return TimeoutScore;
-      // A winning tablebase move counts only if it keeps the root's own
-      // result: one that mates later than the tables prove is no gain.
-      if (ply == 0 && Ply1TbHit && r > DecisiveScore && r < RootTbScore) r = alpha;
+      // A winning tablebase move counts only if it improves on the root's own
+      // result.
+      if (ply == 0 && w.ply1TbHit && r > DecisiveScore && r < w.rootTbScore) r = alpha;
       if (!first && alpha < r && r < beta) {
-        r = -Search(-beta, -alpha, n - OnePly, ply + 1);
+        r = -Search(w, -beta, -alpha, n - OnePly, ply + 1);
         if (r == -TimeoutScore) return TimeoutScore;
       }
     }
 
     // The flag never clears during a search: unset now, it was unset
     // throughout, and the move's score is whole.
-    if (ply == 0 && StopRequested()) return TimeoutScore;
+    if (ply == 0 && StopSeen(w)) return TimeoutScore;
 
-    if (ply == 0 && noLegalMove && IterationDepth > RootFailLowDepth) {
-      ExtendTimeOnRootFailLow(r);
+    if (ply == 0 && noLegalMove && w.iterationDepth > RootFailLowDepth) {
+      ExtendTimeOnRootFailLow(w, r);
       if (r <= alpha) {
         // Let the driver widen the window without searching the other moves.
-        ReportPv(PvTable[0], r, NodeCount);
+        w.reports.pv(w.reports.context, w.pvTable[0], r, w.nodeCount);
         return r;
       }
     }
@@ -299,15 +336,15 @@ int Search(int alpha, int beta, int depth, int ply) {
     if (r > alpha) {
       alpha = r;
       bestMove = move;
-      UpdatePv(ply, move);
-      if (ply == 0) ReportPv(PvTable[0], r, NodeCount);
-      if (r >= beta) RewardCutoff(pos, move, n);
+      UpdatePv(w, ply, move);
+      if (ply == 0) w.reports.pv(w.reports.context, w.pvTable[0], r, w.nodeCount);
+      if (r >= beta) RewardCutoff(w, pos, move, n);
     }
-    if (StopRequested()) return StoppedScore(ply);
+    if (StopSeen(w)) return StoppedScore(ply);
   }
 
   if (noLegalMove && ply > 0 && !pos.inCheck) best = 0; // stalemate
-  TtStore(pos.key, best, entryAlpha, beta, StoredDepth(depth), bestMove, threat);
-  if (bestMove == 0) PvTable[ply][ply] = 0;
+  TtStore(tt, pos.key, best, entryAlpha, beta, StoredDepth(depth), bestMove, threat);
+  if (bestMove == 0) w.pvTable[ply][ply] = 0;
   return best;
 }

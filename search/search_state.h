@@ -1,28 +1,62 @@
-// The state that the search driver, the main search, the quiescence search
-// and the time control share: one position, one move list and one
-// principal-variation row per ply (all fixed global storage), and the values
-// of the current iteration. The values marked "kept" carry over from one
-// search to the next.
+// One search worker: everything a search writes as it runs. One position, one
+// move list and one principal-variation row per ply, the ordering tables, the
+// game's keys followed by the current line's, the evaluation's stage tables,
+// and the values of the current search and iteration. Fixed storage, so a
+// search allocates nothing; the values marked "kept" carry over from one
+// search to the next. Workers share only the hash tables.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
+#include "board/movegen.h"
 #include "board/position.h"
+#include "eval/game_stage.h"
+#include "search/game.h"
+#include "search/limits.h"
+#include "search/scores.h"
+#include "search/transposition.h"
 
 constexpr int MaxPly = 60;
-extern Position PlyStack[MaxPly];
-extern MoveList PlyMoveLists[MaxPly + 1];
-extern Move PvTable[MaxPly + 1][MaxPly + 1];
 
-extern int IterationDepth;
-extern int StartDepth;
-extern int LastCompletedDepth; // kept
-extern int PrevIterationScore; // kept
-extern int RootAlpha;
-extern int RootBeta;
-extern int NodeCount;
-extern int RootTbScore;
-// Set when a node at ply 1 took its score from the tablebases.
-extern int Ply1TbHit;
+struct SearchWorker {
+  Position plyStack[MaxPly];
+  MoveList plyMoveLists[MaxPly + 1];
+  Move pvTable[MaxPly + 1][MaxPly + 1];
+  OrderingTables ordering;
+  HashKey gameKeys[GameKeysSize];
+  int gameLength = 1;
+  EvalContext eval;
 
-// Makes PvTable[ply] the move followed by the child's row, bounded by the
+  int iterationDepth = 0;
+  int startDepth = 1;
+  int lastCompletedDepth = 1; // kept
+  int prevIterationScore = 0; // kept
+  int rootAlpha = -MateScore;
+  int rootBeta = MateScore;
+  int nodeCount = 0;
+  int rootTbScore = -1;
+  // Set when a node at ply 1 took its score from the tablebases.
+  bool ply1TbHit = false;
+
+  // The time limits of this search and the clock poll, in centiseconds.
+  int searchStartTime = 0;
+  int timeCeiling = 0;
+  int timeLimit = 0;
+  int pollInterval = 500;
+  uint32_t pollCounter = 0;
+
+  // Handed in by the owner for the length of a search.
+  TranspositionTable* transpositionTable = nullptr;
+  const SearchLimits* limits = nullptr;
+  const std::atomic<int>* stop = nullptr;
+  SearchReports reports{};
+};
+
+inline bool StopSeen(const SearchWorker& w) {
+  return w.stop->load(std::memory_order_relaxed) != 0;
+}
+
+// Makes pvTable[ply] the move followed by the child's row, bounded by the
 // iteration depth.
-void UpdatePv(int ply, Move move);
+void UpdatePv(SearchWorker& w, int ply, Move move);

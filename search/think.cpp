@@ -1,20 +1,14 @@
 #include "search/think.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/hash_keys.h"
 #include "board/make_move.h"
-#include "board/movegen.h"
 #include "egtb/tb_adapter.h"
-#include "eval/game_stage.h"
-#include "host/import_position.h"
-#include "host/reports.h"
-#include "host/session.h"
 #include "search/scores.h"
 #include "search/search.h"
-#include "search/search_state.h"
 #include "search/time_control.h"
-#include "search/transposition.h"
 
 namespace {
 
@@ -24,50 +18,48 @@ constexpr int RootDepthOffset = 48;
 constexpr int MaxGeneration = 100;
 constexpr int ReSearches = 2;
 
-inline int MenOnBoard(const Position& pos) {
-  return pos.pieceCount[WHITE] + pos.pieceCount[BLACK] + pos.pieceLists[WHITE][PAWN].count +
-         pos.pieceLists[BLACK][PAWN].count;
-}
-
 // Resumes shallower when the game went the way the last variation predicted.
-int ChooseStartDepth(Move lastMove) {
+int ChooseStartDepth(const SearchWorker& w, Move lastMove) {
+  const Move* pv = w.pvTable[0];
   int depth = 1;
-  if (PvTable[0][0] != 0 && PvTable[0][0] == lastMove)
-    depth = LastCompletedDepth - 1;
-  else if (PvTable[0][1] != 0 && PvTable[0][1] == lastMove)
-    depth = LastCompletedDepth - 2;
+  if (pv[0] != 0 && pv[0] == lastMove)
+    depth = w.lastCompletedDepth - 1;
+  else if (pv[1] != 0 && pv[1] == lastMove)
+    depth = w.lastCompletedDepth - 2;
   return depth < 1 ? 1 : depth;
 }
 
 // Plants the variation in the table so that the next iteration tries it first.
-void PlantPv(const Position& root) {
+void PlantPv(SearchWorker& w, const Position& root) {
+  const Move* pv = w.pvTable[0];
   Position scratch = root;
-  for (int i = 0; i <= MaxPly && PvTable[0][i] != 0; ++i) {
-    TtStorePvMove(scratch.key, static_cast<int>(PvTable[0][i]));
-    if (!MakeMove(scratch, PvTable[0][i])) break;
+  for (int i = 0; i <= MaxPly && pv[i] != 0; ++i) {
+    TtStorePvMove(*w.transpositionTable, scratch.key, static_cast<int>(pv[i]));
+    if (!MakeMove(scratch, pv[i])) break;
   }
 }
 
 // One iteration: the root search inside an aspiration window that widens at
 // most twice; a third failure is accepted as the iteration's score.
-int SearchIteration() {
-  if (IterationDepth == StartDepth) {
-    RootAlpha = -MateScore;
-    RootBeta = MateScore;
+int SearchIteration(SearchWorker& w) {
+  if (w.iterationDepth == w.startDepth) {
+    w.rootAlpha = -MateScore;
+    w.rootBeta = MateScore;
   } else {
-    RootAlpha = PrevIterationScore - AspirationWindow;
-    RootBeta = PrevIterationScore + AspirationWindow;
+    w.rootAlpha = w.prevIterationScore - AspirationWindow;
+    w.rootBeta = w.prevIterationScore + AspirationWindow;
   }
   int allowance = ReSearches;
   for (;;) {
-    const int score = Search(RootAlpha, RootBeta, IterationDepth * 64 + RootDepthOffset - 64, 0);
+    const int score =
+        Search(w, w.rootAlpha, w.rootBeta, w.iterationDepth * 64 + RootDepthOffset - 64, 0);
     if (score == TimeoutScore || allowance == 0) return score;
-    if (score <= RootAlpha) {
-      RootBeta = allowance == ReSearches ? RootAlpha + 1 : MateScore;
-      RootAlpha = -MateScore;
-    } else if (score >= RootBeta) {
-      RootAlpha = allowance == ReSearches ? RootBeta - 1 : -MateScore;
-      RootBeta = MateScore;
+    if (score <= w.rootAlpha) {
+      w.rootBeta = allowance == ReSearches ? w.rootAlpha + 1 : MateScore;
+      w.rootAlpha = -MateScore;
+    } else if (score >= w.rootBeta) {
+      w.rootAlpha = allowance == ReSearches ? w.rootBeta - 1 : -MateScore;
+      w.rootBeta = MateScore;
     } else {
       return score;
     }
@@ -77,41 +69,52 @@ int SearchIteration() {
 
 } // namespace
 
-int Think(Position root, int budget, int gameLength) {
-  GameLength = gameLength;
-  StartDepth = ChooseStartDepth(root.lastMove);
-  if (SearchGeneration > MaxGeneration || SearchGeneration < 0) SearchGeneration = 1;
-  SearchGeneration += 1;
-  NodeCount = 0;
-  PollCounter = 0;
-  SetGameStage(root);
-  RootTbScore = MenOnBoard(root) <= TbMaxMen ? TbProbePosition(root, 0) : -1;
-  PvTable[0][0] = 0;
-  if (SetTimeLimits(budget)) StartDepth = 1;
-  StartSearchClock();
-  root.key ^= StageKeys[GameStage];
-  LastCompletedDepth = 1;
-  std::memset(HistoryTable, 0, sizeof HistoryTable);
+int Think(SearchWorker& w, HashTables& tables, const Game& game, const SearchLimits& limits,
+          const SearchReports& reports) {
+  TranspositionTable& tt = tables.transpositionTable;
+  w.transpositionTable = &tt;
+  w.eval.pawnTable = &tables.pawnTable;
+  w.limits = &limits;
+  w.stop = limits.stop;
+  w.reports = reports;
+  std::copy(std::begin(game.gameKeys), std::end(game.gameKeys), w.gameKeys);
+  w.gameLength = game.gameLength;
+
+  Position root = game.rootPosition;
+  w.startDepth = ChooseStartDepth(w, root.lastMove);
+  if (tt.searchGeneration > MaxGeneration || tt.searchGeneration < 0) tt.searchGeneration = 1;
+  tt.searchGeneration += 1;
+  w.nodeCount = 0;
+  w.pollCounter = 0;
+  SetGameStage(w.eval, root);
+  w.rootTbScore = MenOnBoard(root) <= TbMaxMen ? TbProbePosition(root, 0) : -1;
+  w.pvTable[0][0] = 0;
+  if (SetTimeLimits(w, limits)) w.startDepth = 1;
+  StartSearchClock(w);
+  root.key ^= StageKeys[w.eval.gameStage];
+  w.lastCompletedDepth = 1;
+  std::memset(w.ordering.historyTable, 0, sizeof w.ordering.historyTable);
 
   // A root search that fails low on every move clears the root's entry; should
   // the re-search be cut off before its first move returns, the move of the
   // last accepted iteration stands instead of no move at all.
   Move accepted = 0;
-  auto bestMove = [&] { return static_cast<int>(PvTable[0][0] ? PvTable[0][0] : accepted); };
-  for (IterationDepth = StartDepth; IterationDepth <= MaxIterationDepth; ++IterationDepth) {
-    ReportDepth(IterationDepth);
-    if (StopRequested()) return bestMove();
-    PlyStack[0] = root;
-    NodeCount += 1;
-    const int score = SearchIteration();
-    PlantPv(root);
+  auto bestMove = [&] { return static_cast<int>(w.pvTable[0][0] ? w.pvTable[0][0] : accepted); };
+  for (w.iterationDepth = w.startDepth; w.iterationDepth <= MaxIterationDepth; ++w.iterationDepth) {
+    if (w.iterationDepth > limits.maxDepth) return bestMove();
+    reports.depth(reports.context, w.iterationDepth);
+    if (StopSeen(w)) return bestMove();
+    w.plyStack[0] = root;
+    w.nodeCount += 1;
+    const int score = SearchIteration(w);
+    PlantPv(w, root);
     if (score == TimeoutScore) break;
-    ReportPv(PvTable[0], score, NodeCount);
-    accepted = PvTable[0][0];
-    PrevIterationScore = score;
-    LastCompletedDepth = IterationDepth;
+    reports.pv(reports.context, w.pvTable[0], score, w.nodeCount);
+    accepted = w.pvTable[0][0];
+    w.prevIterationScore = score;
+    w.lastCompletedDepth = w.iterationDepth;
     // A forced mate or tablebase result is not deepened further.
-    if ((score > DecisiveScore || score < -DecisiveScore) && IterationDepth > 2) break;
+    if ((score > DecisiveScore || score < -DecisiveScore) && w.iterationDepth > 2) break;
   }
   return bestMove();
 }

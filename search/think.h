@@ -1,8 +1,14 @@
 // The search driver: iterative deepening with aspiration windows.
 #pragma once
 
-#include "board/position.h"
+#include "search/game.h"
+#include "search/hash_tables.h"
+#include "search/limits.h"
+#include "search/search_state.h"
 
-// Searches root (a copy) and returns the first move of the principal variation,
-// 0 if none. budget in centiseconds; gameLength indexes the root in GameKeys.
-int Think(Position root, int budget, int gameLength);
+// Searches the game's root position with the worker and returns the first move
+// of the principal variation, 0 if none. Ends at the depth limit, when the time
+// is up, on a decisive score or once the limits' stop flag is seen; reports
+// each iteration's depth, the root moves and the variations through `reports`.
+int Think(SearchWorker& worker, HashTables& tables, const Game& game, const SearchLimits& limits,
+          const SearchReports& reports);

@@ -2,15 +2,7 @@
 
 #include <algorithm>
 
-#include "host/import_clock.h"
 #include "platform/ticks.h"
-#include "search/search_state.h"
-
-int SearchStartTime = 0;
-int TimeCeiling = 0;
-int TimeLimit = 0;
-int PollInterval = 500;
-uint32_t PollCounter = 0;
 
 namespace {
 
@@ -25,35 +17,38 @@ inline int NowCentiseconds() {
 
 } // namespace
 
-int SetTimeLimits(int budget) {
-  PollInterval = NormalPollInterval;
-  TimeCeiling = static_cast<int>(std::min(static_cast<double>(4 * budget), ClockRemaining / 6));
-  TimeLimit = budget;
-  if (TimeCeiling < budget) TimeLimit = TimeCeiling;
-  if (ClockRemaining < ShortClock) {
-    PollInterval = ShortClockPollInterval;
+int SetTimeLimits(SearchWorker& w, const SearchLimits& limits) {
+  const int budget = limits.timeBudget;
+  w.pollInterval = NormalPollInterval;
+  w.timeCeiling =
+      static_cast<int>(std::min(static_cast<double>(4 * budget), limits.clockRemaining / 6));
+  w.timeLimit = budget;
+  if (w.timeCeiling < budget) w.timeLimit = w.timeCeiling;
+  if (limits.clockRemaining < ShortClock) {
+    w.pollInterval = ShortClockPollInterval;
     return 1;
   }
   return 0;
 }
 
-void StartSearchClock() {
-  SearchStartTime = NowCentiseconds();
+void StartSearchClock(SearchWorker& w) {
+  w.searchStartTime = NowCentiseconds();
 }
 
-int TimeIsUp() {
-  if (PollCounter <= static_cast<uint32_t>(PollInterval)) return 0;
+int TimeIsUp(SearchWorker& w) {
+  if (w.pollCounter <= static_cast<uint32_t>(w.pollInterval)) return 0;
+  const bool analysing = w.limits->analysisMode;
   // The first iteration of a search always completes.
-  if (IterationDepth == StartDepth && !AnalysisMode) return 0;
-  const int elapsed = NowCentiseconds() - SearchStartTime;
+  if (w.iterationDepth == w.startDepth && !analysing) return 0;
+  const int elapsed = NowCentiseconds() - w.searchStartTime;
   // The counter stays high after a timeout, so every later node times out at once.
-  if (elapsed >= TimeLimit && !AnalysisMode) return 1;
-  PollCounter = 0;
+  if (elapsed >= w.timeLimit && !analysing) return 1;
+  w.pollCounter = 0;
   return 0;
 }
 
-void ExtendTimeOnRootFailLow(int score) {
-  if (TimeLimit >= TimeCeiling || score > PrevIterationScore - RootFailLowMargin) return;
-  const int elapsed = NowCentiseconds() - SearchStartTime;
-  if (elapsed >= (TimeLimit >> 2) && !AnalysisMode) TimeLimit *= 2;
+void ExtendTimeOnRootFailLow(SearchWorker& w, int score) {
+  if (w.timeLimit >= w.timeCeiling || score > w.prevIterationScore - RootFailLowMargin) return;
+  const int elapsed = NowCentiseconds() - w.searchStartTime;
+  if (elapsed >= (w.timeLimit >> 2) && !w.limits->analysisMode) w.timeLimit *= 2;
 }

@@ -2,21 +2,16 @@
 // Times in centiseconds (the millisecond tick count divided by 10).
 #pragma once
 
-#include <cstdint>
+#include "search/search_state.h"
 
-extern int SearchStartTime;
-extern int TimeCeiling;
-extern int TimeLimit;
-extern int PollInterval;
-extern uint32_t PollCounter;
-
-// Fixes TimeCeiling and TimeLimit from the budget and ClockRemaining, and the
-// poll interval; returns 1 on a short clock (the search must start at depth 1).
-int SetTimeLimits(int budget);
+// Fixes the worker's time ceiling and limit from the limits' budget and
+// remaining clock, and the poll interval; returns 1 on a short clock (the
+// search must start at depth 1).
+int SetTimeLimits(SearchWorker& w, const SearchLimits& limits);
 // Records the search's start time.
-void StartSearchClock();
+void StartSearchClock(SearchWorker& w);
 // The poll at the entry of a non-root node: 1 when the time is up.
-int TimeIsUp();
+int TimeIsUp(SearchWorker& w);
 // Called with the score of the first root move of an iteration deeper than 3:
 // doubles the limit when that move falls clearly below the previous score.
-void ExtendTimeOnRootFailLow(int score);
+void ExtendTimeOnRootFailLow(SearchWorker& w, int score);

@@ -1,8 +1,5 @@
 #include "search/transposition.h"
 
-// Runs 2..101 from search to search; entries of other generations are stale.
-int SearchGeneration = 1;
-
 namespace {
 
 constexpr int TtScoreLimit = 32000;
@@ -15,16 +12,16 @@ inline uint16_t CheckOf(HashKey key) {
   return static_cast<uint16_t>(key.hi >> 16);
 }
 
-inline TtEntry* BucketOf(HashKey key) {
-  return TranspositionTable + ((key.hi & (TtEntryCount - 1)) & ~1u);
+inline TtEntry* BucketOf(const TranspositionTable& tt, HashKey key) {
+  return tt.entries + ((key.hi & (tt.entryCount - 1)) & ~1u);
 }
 
 inline bool Matches(const TtEntry& e, HashKey key) {
   return e.lock == key.lo && e.check == CheckOf(key);
 }
 
-inline TtEntry* FindEntry(HashKey key) {
-  TtEntry* bucket = BucketOf(key);
+inline TtEntry* FindEntry(const TranspositionTable& tt, HashKey key) {
+  TtEntry* bucket = BucketOf(tt, key);
   if (Matches(bucket[0], key)) return &bucket[0];
   if (Matches(bucket[1], key)) return &bucket[1];
   return nullptr;
@@ -32,9 +29,9 @@ inline TtEntry* FindEntry(HashKey key) {
 
 } // namespace
 
-int TtProbe(HashKey key, int alpha, int beta, int required, int* threat, int* nullAdvice,
-            int* move) {
-  const TtEntry* e = FindEntry(key);
+int TtProbe(const TranspositionTable& tt, HashKey key, int alpha, int beta, int required,
+            int* threat, int* nullAdvice, int* move) {
+  const TtEntry* e = FindEntry(tt, key);
   if (!e) {
     *move = 0;
     return TtMiss;
@@ -52,7 +49,8 @@ int TtProbe(HashKey key, int alpha, int beta, int required, int* threat, int* nu
   return TtMiss;
 }
 
-void TtStore(HashKey key, int score, int alpha, int beta, int storedDepth, int move, int threat) {
+void TtStore(TranspositionTable& tt, HashKey key, int score, int alpha, int beta, int storedDepth,
+             int move, int threat) {
   int bound, value;
   if (score >= beta) {
     bound = TT_LOWER;
@@ -75,17 +73,18 @@ void TtStore(HashKey key, int score, int alpha, int beta, int storedDepth, int m
     value = -TtScoreLimit;
   }
 
-  TtEntry* bucket = BucketOf(key);
+  const int generation = tt.searchGeneration;
+  TtEntry* bucket = BucketOf(tt, key);
   TtEntry& e0 = bucket[0];
   const bool replaceFirst =
-      e0.age != SearchGeneration || e0.depth < storedDepth ||
+      e0.age != generation || e0.depth < storedDepth ||
       (e0.depth == storedDepth &&
        ((e0.bound == TT_UPPER && bound == TT_UPPER && e0.score > value) ||
         (e0.bound == TT_LOWER && bound == TT_LOWER && e0.score < value) || bound == TT_EXACT));
   TtEntry* slot;
   if (replaceFirst) {
     // A position of this search keeps its place in the second slot.
-    if (!Matches(e0, key) && e0.age == SearchGeneration) bucket[1] = e0;
+    if (!Matches(e0, key) && e0.age == generation) bucket[1] = e0;
     slot = &e0;
   } else {
     if (Matches(e0, key)) return;
@@ -97,17 +96,17 @@ void TtStore(HashKey key, int score, int alpha, int beta, int storedDepth, int m
   slot->bound = static_cast<uint8_t>(bound);
   slot->depth = static_cast<uint8_t>(storedDepth);
   slot->move = move;
-  slot->age = static_cast<uint8_t>(SearchGeneration);
+  slot->age = static_cast<uint8_t>(generation);
   slot->threat = static_cast<uint8_t>(threat);
 }
 
-int TtHashMove(HashKey key) {
-  const TtEntry* e = FindEntry(key);
+int TtHashMove(const TranspositionTable& tt, HashKey key) {
+  const TtEntry* e = FindEntry(tt, key);
   return e ? e->move : 0;
 }
 
-void TtStorePvMove(HashKey key, int move) {
-  TtEntry& e0 = BucketOf(key)[0];
+void TtStorePvMove(TranspositionTable& tt, HashKey key, int move) {
+  TtEntry& e0 = BucketOf(tt, key)[0];
   e0.lock = key.lo;
   e0.check = CheckOf(key);
   e0.move = move;

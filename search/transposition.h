@@ -22,19 +22,23 @@ constexpr int TT_UPPER = 1;
 constexpr int TT_LOWER = 2;
 constexpr int TT_EXACT = 3;
 
-// Allocated by SizeHashTables (search/hash_tables.h).
-extern TtEntry* TranspositionTable;
-extern uint32_t TtEntryCount;
-// Age stamp of the entries, kept across searches; other generations are stale.
-extern int SearchGeneration;
+// The table's memory (allocated by SizeHashTables, search/hash_tables.h) and
+// the age stamp of its entries, kept across searches: entries of other
+// generations are stale.
+struct TranspositionTable {
+  TtEntry* entries = nullptr;
+  uint32_t entryCount = 0;
+  int searchGeneration = 1;
+};
 
-int TtProbe(HashKey key, int alpha, int beta, int required, int* threat, int* nullAdvice,
-            int* move);
-void TtStore(HashKey key, int score, int alpha, int beta, int storedDepth, int move, int threat);
-int TtHashMove(HashKey key);
+int TtProbe(const TranspositionTable& tt, HashKey key, int alpha, int beta, int required,
+            int* threat, int* nullAdvice, int* move);
+void TtStore(TranspositionTable& tt, HashKey key, int score, int alpha, int beta, int storedDepth,
+             int move, int threat);
+int TtHashMove(const TranspositionTable& tt, HashKey key);
 
 // Starts fetching the key's bucket into the cache ahead of a probe.
-inline void TtPrefetch(HashKey key) {
-  __builtin_prefetch(TranspositionTable + ((key.hi & (TtEntryCount - 1)) & ~1u));
+inline void TtPrefetch(const TranspositionTable& tt, HashKey key) {
+  __builtin_prefetch(tt.entries + ((key.hi & (tt.entryCount - 1)) & ~1u));
 }
-void TtStorePvMove(HashKey key, int move);
+void TtStorePvMove(TranspositionTable& tt, HashKey key, int move);

@@ -7,8 +7,8 @@
 
 #include "board/captures.h"
 #include "board/make_move.h"
-#include "board_fixture.h"
 #include "board/static_exchange.h"
+#include "board_fixture.h"
 
 namespace {
 
@@ -200,9 +200,8 @@ struct Entry {
 
 void ExpectCaptures(const char* fen, int threshold, const std::vector<Entry>& expected) {
   const Position pos = FromFen(fen);
-  CaptureThreshold = threshold;
   MoveList list;
-  GenerateCaptures(pos, list);
+  GenerateCaptures(pos, list, threshold);
   ASSERT_EQ(list.count, static_cast<int>(expected.size())) << fen;
   for (int i = 0; i < list.count; ++i) {
     const Move m = list.entries[i].move;
@@ -210,7 +209,6 @@ void ExpectCaptures(const char* fen, int threshold, const std::vector<Entry>& ex
     EXPECT_EQ(MoveFlags(m), expected[i].flags) << fen << " " << expected[i].uci;
     EXPECT_EQ(list.entries[i].score, expected[i].score) << fen << " " << expected[i].uci;
   }
-  CaptureThreshold = 0;
 }
 
 TEST_F(ExchangeAndCaptures, CapturesEnterTheListOnlyAboveTheThreshold) {
@@ -231,9 +229,8 @@ TEST_F(ExchangeAndCaptures, CapturesEnterTheListOnlyAboveTheThreshold) {
 
 TEST_F(ExchangeAndCaptures, ARejectedCaptureStaysJustPastTheList) {
   const Position pos = FromFen("4k3/2p5/3n4/8/8/8/8/3QK3 w - -");
-  CaptureThreshold = 0;
   MoveList list;
-  GenerateCaptures(pos, list);
+  GenerateCaptures(pos, list, 0);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(list.entries[0].move, MakeMoveWord(Sq("d1"), Sq("d6"), MOVE_CAPTURE));
   EXPECT_EQ(list.entries[0].score, -670);

@@ -19,11 +19,9 @@ protected:
     InitGeometry();
     InitHashKeys();
   }
-  void SetUp() override {
-    std::memset(KillerSlots, 0, sizeof KillerSlots);
-    std::memset(HistoryTable, 0, sizeof HistoryTable);
-    CurrentHashMove = 0;
-  }
+  void SetUp() override { ordering = {}; }
+  // The search's ordering inputs for GenerateMoves.
+  OrderingTables ordering{};
 };
 
 inline Position FromFen(const std::string& fen) {

@@ -57,8 +57,7 @@ TEST_F(MoveGeneration, OrderFollowsKindsThenRays) {
 TEST_F(MoveGeneration, PromotionsBecomeFourScoredEntriesEach) {
   MoveList list;
   const Position pos = FromFen("3r3k/4P3/8/8/8/8/8/4K3 w - -");
-  CurrentHashMove = MakeMoveWord(Sq("e7"), Sq("e8"), MOVE_PAWN);
-  GenerateMoves(pos, list);
+  GenerateMoves(pos, list, ordering, MakeMoveWord(Sq("e7"), Sq("e8"), MOVE_PAWN));
   ASSERT_GE(list.count, 8);
   const int kinds[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
   const int scores[4] = {20000000, 10000050, 10000040, 10000030};
@@ -97,14 +96,14 @@ TEST_F(MoveGeneration, CaptureKillerHistoryAndHashScores) {
     const Position pos = FromFen(c.fen);
     const Move move = PseudoMove(pos, c.uci);
     ASSERT_NE(move, 0u) << c.fen << " " << c.uci;
-    HistoryTable[MoveFrom(move)][MoveTo(move)] = 77;
-    KillerSlots[WHITE][0] = PseudoMove(pos, "d1d2");
-    KillerSlots[WHITE][1] = PseudoMove(pos, "d1d3");
-    KillerSlots[WHITE][2] = PseudoMove(pos, "d1d4");
-    KillerSlots[BLACK][0] = PseudoMove(pos, "d1h5"); // the other side's killers do not count
-    CurrentHashMove = PseudoMove(pos, "d1a4");
+    ordering.historyTable[MoveFrom(move)][MoveTo(move)] = 77;
+    ordering.killerSlots[WHITE][0] = PseudoMove(pos, "d1d2");
+    ordering.killerSlots[WHITE][1] = PseudoMove(pos, "d1d3");
+    ordering.killerSlots[WHITE][2] = PseudoMove(pos, "d1d4");
+    ordering.killerSlots[BLACK][0] =
+        PseudoMove(pos, "d1h5"); // the other side's killers do not count
     MoveList list;
-    GenerateMoves(pos, list);
+    GenerateMoves(pos, list, ordering, PseudoMove(pos, "d1a4"));
     const MoveEntry* entry = Find(list, move);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->score, c.score) << c.fen << " " << c.uci << ": " << c.why;

@@ -26,10 +26,10 @@ TEST(EvalCli, TraceAndValue) {
     const std::vector<std::string> lines = Lines(result.output);
     ASSERT_GE(lines.size(), 16u) << result.output;
     Position pos = FromFen(fen);
-    SetGameStage(pos);
-    const int value = Evaluate(pos, -100000000, 100000000);
+    SetGameStage(TestEval, pos);
+    const int value = Evaluate(TestEval, pos, -100000000, 100000000);
     EXPECT_EQ(lines.back(), std::to_string(value)) << result.output;
-    EXPECT_EQ(lines.front().rfind("Game stage " + std::to_string(GameStage), 0), 0u);
+    EXPECT_EQ(lines.front().rfind("Game stage " + std::to_string(TestEval.gameStage), 0), 0u);
     // The "Sum" row, White's view, in centipawns then pawns.
     bool found = false;
     for (const std::string& line : lines) {

@@ -9,6 +9,7 @@
 #include "eval/evaluate.h"
 #include "eval_support.h"
 #include "host/exports.h"
+#include "host/session.h"
 #include "search/transposition.h"
 #include "support/func3_recorder.h"
 
@@ -28,7 +29,7 @@ bool SameFacts(const PawnHashEntry& a, const PawnHashEntry& b) {
 PawnHashEntry Fresh(const Position& pos) {
   PawnHashEntry entry;
   std::memset(&entry, 0, sizeof entry);
-  EvaluatePawns(pos, entry);
+  EvaluatePawns(TestEval, pos, entry);
   return entry;
 }
 
@@ -92,25 +93,25 @@ TEST_F(EvalPawnTable, CachedEntryIsTheFreshOne) {
   };
   for (const char* fen : fens) {
     const Position pos = FromFen(fen);
-    SetGameStage(pos);
-    const PawnHashEntry& cached = LookUpPawns(pos);
-    EXPECT_EQ(cached.check, PawnHashKey(pos).lo);
+    SetGameStage(TestEval, pos);
+    const PawnHashEntry& cached = LookUpPawns(TestEval, pos);
+    EXPECT_EQ(cached.check, PawnHashKey(pos, TestEval.gameStage).lo);
     EXPECT_TRUE(SameFacts(cached, Fresh(pos))) << fen;
     // A second look-up is a hit: it hands back the stored entry untouched.
-    EXPECT_EQ(&LookUpPawns(pos), &cached);
-    EXPECT_TRUE(SameFacts(LookUpPawns(pos), Fresh(pos))) << fen;
+    EXPECT_EQ(&LookUpPawns(TestEval, pos), &cached);
+    EXPECT_TRUE(SameFacts(LookUpPawns(TestEval, pos), Fresh(pos))) << fen;
   }
 }
 
 TEST_F(EvalPawnTable, StageIsPartOfTheKey) {
   const Position pos = FromFen("4k3/pp3ppp/8/3P4/8/8/PP3PPP/4K3 w - - 0 1");
   LoadStage(1, pos);
-  const HashKey key1 = PawnHashKey(pos);
-  const PawnHashEntry* entry1 = &LookUpPawns(pos);
+  const HashKey key1 = PawnHashKey(pos, TestEval.gameStage);
+  const PawnHashEntry* entry1 = &LookUpPawns(TestEval, pos);
   const int score1 = entry1->score;
   LoadStage(2, pos);
-  const HashKey key2 = PawnHashKey(pos);
-  const PawnHashEntry* entry2 = &LookUpPawns(pos);
+  const HashKey key2 = PawnHashKey(pos, TestEval.gameStage);
+  const PawnHashEntry* entry2 = &LookUpPawns(TestEval, pos);
   EXPECT_NE(key1, key2);
   EXPECT_NE(entry1, entry2);
   EXPECT_EQ(entry1->check, key1.lo); // still there
@@ -164,18 +165,20 @@ TEST(EvalHashSizes, Eng1AllocatesZeroFilledAndEng2Frees) {
   ASSERT_EQ(Eng1(records.pv.data(), records.move.data(), records.depth.data(), records.node.data(),
                  records.settings.data(), 100000),
             0);
-  EXPECT_EQ(PawnEntryCount, 1048576u);
-  EXPECT_EQ(TtEntryCount, 2097152u);
-  ASSERT_NE(PawnHashTable, nullptr);
-  ASSERT_NE(TranspositionTable, nullptr);
-  EXPECT_TRUE(AllZero(PawnHashTable, PawnEntryCount * sizeof(PawnHashEntry)));
-  EXPECT_TRUE(AllZero(TranspositionTable, TtEntryCount * sizeof(TtEntry)));
+  const PawnTable& pawns = Engine.tables.pawnTable;
+  const TranspositionTable& tt = Engine.tables.transpositionTable;
+  EXPECT_EQ(pawns.entryCount, 1048576u);
+  EXPECT_EQ(tt.entryCount, 2097152u);
+  ASSERT_NE(pawns.entries, nullptr);
+  ASSERT_NE(tt.entries, nullptr);
+  EXPECT_TRUE(AllZero(pawns.entries, pawns.entryCount * sizeof(PawnHashEntry)));
+  EXPECT_TRUE(AllZero(tt.entries, tt.entryCount * sizeof(TtEntry)));
   EXPECT_EQ(Eng2(), 1);
-  EXPECT_EQ(PawnHashTable, nullptr);
-  EXPECT_EQ(TranspositionTable, nullptr);
-  EXPECT_EQ(PawnEntryCount, 0u);
-  EXPECT_EQ(TtEntryCount, 0u);
-  FreeHashTables(); // harmless when nothing is allocated
+  EXPECT_EQ(pawns.entries, nullptr);
+  EXPECT_EQ(tt.entries, nullptr);
+  EXPECT_EQ(pawns.entryCount, 0u);
+  EXPECT_EQ(tt.entryCount, 0u);
+  FreeHashTables(Engine.tables); // harmless when nothing is allocated
 }
 
 } // namespace

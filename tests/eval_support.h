@@ -13,11 +13,15 @@
 #include "eval/pawns.h"
 #include "search/hash_tables.h"
 
+// The evaluation tests' own tables and stage, apart from the engine's.
+inline HashTables TestTables;
+inline EvalContext TestEval{};
+
 inline void PrepareEvaluation() {
   InitHashKeys();
   InitGeometry();
-  // Other suites shut the engine down and free the tables.
-  if (PawnHashTable == nullptr) SizeHashTables(1);
+  if (TestTables.pawnTable.entries == nullptr) SizeHashTables(TestTables, 1);
+  TestEval.pawnTable = &TestTables.pawnTable;
 }
 
 inline Position FromFen(const std::string& fen) {
@@ -37,9 +41,9 @@ inline void LoadStage(int stage, const Position& pos) {
       "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
   };
   if (stage < 0) {
-    SetGameStage(pos);
+    SetGameStage(TestEval, pos);
   } else {
-    SetGameStage(FromFen(StageFens[stage]));
-    ASSERT_EQ(GameStage, stage);
+    SetGameStage(TestEval, FromFen(StageFens[stage]));
+    ASSERT_EQ(TestEval.gameStage, stage);
   }
 }

@@ -80,8 +80,8 @@ std::vector<std::string> GamePositions() {
 
 int EvaluateFen(const std::string& fen, Position& pos) {
   pos = FromFen(fen);
-  SetGameStage(pos);
-  return Evaluate(pos, -Wide, Wide);
+  SetGameStage(TestEval, pos);
+  return Evaluate(TestEval, pos, -Wide, Wide);
 }
 
 TEST(EvalSymmetry, MirroredAndSideToMove) {
@@ -91,15 +91,15 @@ TEST(EvalSymmetry, MirroredAndSideToMove) {
   for (const std::string& fen : GamePositions()) {
     Position pos;
     const int value = EvaluateFen(fen, pos);
-    ++stages[GameStage];
+    ++stages[TestEval.gameStage];
 
     Position mirrored;
     EXPECT_EQ(EvaluateFen(MirrorFen(fen), mirrored), value) << fen << "\n" << MirrorFen(fen);
 
     // The trace comes from the same code and adds up to the value.
-    SetGameStage(pos);
+    SetGameStage(TestEval, pos);
     EvalTrace trace;
-    EXPECT_EQ(EvaluateTraced(pos, -Wide, Wide, trace), value) << fen;
+    EXPECT_EQ(EvaluateTraced(TestEval, pos, -Wide, Wide, trace), value) << fen;
     int sum = 0;
     for (int term = 0; term < EvalTermCount; ++term)
       sum += trace.bySide[term][WHITE] - trace.bySide[term][BLACK];
@@ -109,8 +109,8 @@ TEST(EvalSymmetry, MirroredAndSideToMove) {
     // would be giving check with the move).
     Position other;
     if (ParseFen(OtherSideToMove(fen), other).empty()) {
-      SetGameStage(other);
-      EXPECT_EQ(Evaluate(other, -Wide, Wide), -value) << fen;
+      SetGameStage(TestEval, other);
+      EXPECT_EQ(Evaluate(TestEval, other, -Wide, Wide), -value) << fen;
       ++otherSideChecked;
     }
   }

@@ -17,8 +17,8 @@ constexpr int Wide = 100000000;
 // White's view of the full evaluation, stage from the position.
 int WhiteValue(const std::string& fen) {
   Position pos = FromFen(fen);
-  SetGameStage(pos);
-  const int value = Evaluate(pos, -Wide, Wide);
+  SetGameStage(TestEval, pos);
+  const int value = Evaluate(TestEval, pos, -Wide, Wide);
   return pos.sideToMove == WHITE ? value : -value;
 }
 
@@ -47,9 +47,9 @@ TEST_F(EvalTerms, StageFromPawnsAndMen) {
     pos.pieceLists[BLACK][PAWN].count = static_cast<int8_t>(c.blackPawns);
     pos.pieceCount[WHITE] = c.whiteMen;
     pos.pieceCount[BLACK] = c.blackMen;
-    SetGameStage(pos);
-    EXPECT_EQ(GameStage, c.stage) << c.whitePawns + c.blackPawns << " pawns, "
-                                  << c.whiteMen + c.blackMen << " men";
+    SetGameStage(TestEval, pos);
+    EXPECT_EQ(TestEval.gameStage, c.stage)
+        << c.whitePawns + c.blackPawns << " pawns, " << c.whiteMen + c.blackMen << " men";
   }
 }
 
@@ -95,14 +95,14 @@ TEST_F(EvalTerms, StageTablesMatchThePrintedGrids) {
 TEST_F(EvalTerms, WorkingTablesMapBothColoursToBoardSquares) {
   constexpr int a2 = 8, a3 = 16, e4 = 28, e5 = 36, g1 = 6, g8 = 62, a7 = 48;
   LoadStage(0, Position{});
-  EXPECT_EQ(WhitePst[PAWN][e4], 25);
-  EXPECT_EQ(BlackPst[PAWN][e5], 25);
-  EXPECT_EQ(WhitePst[KING][g1], 10);
-  EXPECT_EQ(BlackPst[KING][g8], 10);
+  EXPECT_EQ(TestEval.whitePst[PAWN][e4], 25);
+  EXPECT_EQ(TestEval.blackPst[PAWN][e5], 25);
+  EXPECT_EQ(TestEval.whitePst[KING][g1], 10);
+  EXPECT_EQ(TestEval.blackPst[KING][g8], 10);
   LoadStage(3, Position{});
-  EXPECT_EQ(WhitePst[PAWN][a7], 100);
-  EXPECT_EQ(BlackPst[PAWN][a2], 100);
-  EXPECT_EQ(WhitePst[PAWN][a3], 0);
+  EXPECT_EQ(TestEval.whitePst[PAWN][a7], 100);
+  EXPECT_EQ(TestEval.blackPst[PAWN][a2], 100);
+  EXPECT_EQ(TestEval.whitePst[PAWN][a3], 0);
 }
 
 // Full values, White's view, in the stage of the position itself.
@@ -134,24 +134,24 @@ TEST_F(EvalTerms, LazyExitBoundaryAndInvertedWindow) {
   // then take 14.
   const Position white = FromFen("4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1");
   const Position black = FromFen("4k3/8/8/8/8/8/8/1N2K1N1 b - - 0 1");
-  SetGameStage(white);
-  EXPECT_EQ(Evaluate(white, -Wide, 510), 646); // beta == v - 150
-  EXPECT_EQ(Evaluate(white, -Wide, 509), 660);
-  EXPECT_EQ(Evaluate(white, 810, Wide), 646); // alpha == v + 150
-  EXPECT_EQ(Evaluate(white, 811, Wide), 660);
-  EXPECT_EQ(Evaluate(white, 10000000, -10000000), 660);
+  SetGameStage(TestEval, white);
+  EXPECT_EQ(Evaluate(TestEval, white, -Wide, 510), 646); // beta == v - 150
+  EXPECT_EQ(Evaluate(TestEval, white, -Wide, 509), 660);
+  EXPECT_EQ(Evaluate(TestEval, white, 810, Wide), 646); // alpha == v + 150
+  EXPECT_EQ(Evaluate(TestEval, white, 811, Wide), 660);
+  EXPECT_EQ(Evaluate(TestEval, white, 10000000, -10000000), 660);
   // From Black's view the lazy value is negated like the full one.
-  EXPECT_EQ(Evaluate(black, -Wide, -810), -646);
-  EXPECT_EQ(Evaluate(black, -Wide, -811), -660);
-  EXPECT_EQ(Evaluate(black, 10000000, -10000000), -660);
+  EXPECT_EQ(Evaluate(TestEval, black, -Wide, -810), -646);
+  EXPECT_EQ(Evaluate(TestEval, black, -Wide, -811), -660);
+  EXPECT_EQ(Evaluate(TestEval, black, 10000000, -10000000), -660);
 
   // The lazy value is clamped: K+B v K is 0, not the bishop's 330.
   const Position bishop = FromFen("4k3/8/8/8/8/8/8/2B1K3 w - - 0 1");
-  SetGameStage(bishop);
-  EXPECT_EQ(Evaluate(bishop, 10000000, -10000000), 0);
+  SetGameStage(TestEval, bishop);
+  EXPECT_EQ(Evaluate(TestEval, bishop, 10000000, -10000000), 0);
 
   EvalTrace trace;
-  EXPECT_EQ(EvaluateTraced(white, 10000000, -10000000, trace), 660);
+  EXPECT_EQ(EvaluateTraced(TestEval, white, 10000000, -10000000, trace), 660);
   EXPECT_EQ(trace.lazyExit, 1);
   EXPECT_EQ(trace.bySide[TermKnights][WHITE], 0);
 }
@@ -242,7 +242,7 @@ TEST_F(EvalTerms, TermsOnSmallPositions) {
     pos.hasCastled[WHITE] = c.whiteCastled;
     LoadStage(c.stage, pos);
     EvalTrace trace;
-    EvaluateTraced(pos, -Wide, Wide, trace);
+    EvaluateTraced(TestEval, pos, -Wide, Wide, trace);
     EXPECT_EQ(trace.bySide[c.term][WHITE], c.white) << c.fen << " term " << c.term;
     EXPECT_EQ(trace.bySide[c.term][BLACK], c.black) << c.fen << " term " << c.term;
   }

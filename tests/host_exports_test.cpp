@@ -85,7 +85,7 @@ TEST(HostExports, LoadedModuleRunsALifecycle) {
   HostRecords records;
   ResetFunc3Recorder();
   EXPECT_EQ(api.initialize(records.pv.data(), records.move.data(), records.depth.data(),
-                     records.node.data(), records.settings.data(), 2048),
+                           records.node.data(), records.settings.data(), 2048),
             0);
   EXPECT_EQ(api.initialized(), 1);
   EXPECT_EQ(ReadI32(records.settings.data(), SettingsAllowanceOffset), 2048);
@@ -107,19 +107,19 @@ TEST(HostLifecycle, InitialiseOnceShutDownAndInitialiseAgain) {
   // A second Eng1 changes nothing: not the records held, not the new ones.
   std::fill(second.settings.begin(), second.settings.end(), 0xAB);
   EXPECT_EQ(Initialise(second, 4096), 1);
-  EXPECT_EQ(Session.pvRecord, first.pv.data());
-  EXPECT_EQ(Session.settingsRecord, first.settings.data());
+  EXPECT_EQ(Engine.session.pvRecord, first.pv.data());
+  EXPECT_EQ(Engine.session.settingsRecord, first.settings.data());
   EXPECT_EQ(second.settings, std::vector<uint8_t>(SettingsRecordSize, 0xAB));
   EXPECT_EQ(ReadI32(first.settings.data(), SettingsAllowanceOffset), 1024);
 
   EXPECT_EQ(Eng2(), 1);
   EXPECT_EQ(Eng5(), 0);
-  EXPECT_EQ(Session.pvRecord, nullptr);
+  EXPECT_EQ(Engine.session.pvRecord, nullptr);
   EXPECT_EQ(Eng2(), 0);
 
   EXPECT_EQ(Initialise(second, 2048), 0);
   EXPECT_EQ(Eng5(), 1);
-  EXPECT_EQ(Session.pvRecord, second.pv.data());
+  EXPECT_EQ(Engine.session.pvRecord, second.pv.data());
   EXPECT_EQ(Eng2(), 1);
 }
 
@@ -159,11 +159,11 @@ TEST(HostLifecycle, StopBeforeEng9DoesNotCutTheSearchShort) {
 
 TEST(HostLifecycle, UninitialisedEngineRefusesToThink) {
   ASSERT_EQ(Eng5(), 0);
-  HashKey before = RootPosition.key;
+  HashKey before = Engine.game.rootPosition.key;
   std::vector<uint8_t> request =
       QuickRequest("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
   EXPECT_EQ(Eng9(request.data()), 0);
-  EXPECT_EQ(RootPosition.key, before);
+  EXPECT_EQ(Engine.game.rootPosition.key, before);
   EXPECT_EQ(Eng4(), 0);
 }
 

@@ -25,6 +25,9 @@
 
 namespace {
 
+// The game every import of this suite writes; a refused record leaves it as it was.
+Game Imported;
+
 class HostImport : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -104,30 +107,31 @@ TEST_F(HostImport, StartFlagSetsUpTheInitialPosition) {
   std::vector<uint8_t> record = StartRecord();
   record[GameBoardOffset] = 9; // board and side bytes are not read
   record[GameSideOffset] = 1;
-  ASSERT_EQ(ImportPosition(record.data()), 1);
-  ExpectSameBoard(RootPosition, FromFen(StartFen));
-  EXPECT_EQ(RootPosition.castling, 15);
-  EXPECT_EQ(RootPosition.lastMove, 0u);
-  EXPECT_EQ(RootPosition.halfmoveClock, 0);
-  EXPECT_EQ(GameLength, 1);
-  EXPECT_EQ(GameKeys[1], RootPosition.key);
-  EXPECT_EQ(GameKeys[2], RootPosition.key);
+  ASSERT_EQ(ImportPosition(record.data(), Imported), 1);
+  ExpectSameBoard(Imported.rootPosition, FromFen(StartFen));
+  EXPECT_EQ(Imported.rootPosition.castling, 15);
+  EXPECT_EQ(Imported.rootPosition.lastMove, 0u);
+  EXPECT_EQ(Imported.rootPosition.halfmoveClock, 0);
+  EXPECT_EQ(Imported.gameLength, 1);
+  EXPECT_EQ(Imported.gameKeys[1], Imported.rootPosition.key);
+  EXPECT_EQ(Imported.gameKeys[2], Imported.rootPosition.key);
 }
 
 TEST_F(HostImport, DoubleStepsReplayWithPawnFlags) {
   std::vector<uint8_t> record = StartRecord();
   AddHostMove(record, "e2e4", HostMoveDoublePush);
   AddHostMove(record, "e7e5", HostMoveDoublePush);
-  ASSERT_EQ(ImportPosition(record.data()), 1);
-  EXPECT_EQ(RootPosition.epSquare, 0); // no white pawn on d5 or f5
-  EXPECT_EQ(RootPosition.lastMove,
+  ASSERT_EQ(ImportPosition(record.data(), Imported), 1);
+  EXPECT_EQ(Imported.rootPosition.epSquare, 0); // no white pawn on d5 or f5
+  EXPECT_EQ(Imported.rootPosition.lastMove,
             MakeMoveWord(SquareOf("e7"), SquareOf("e5"), MOVE_DOUBLE_PUSH | MOVE_PAWN));
-  EXPECT_EQ(MoveFlags(RootPosition.lastMove), 0x18);
-  EXPECT_EQ(GameLength, 3);
-  ExpectSameBoard(RootPosition,
+  EXPECT_EQ(MoveFlags(Imported.rootPosition.lastMove), 0x18);
+  EXPECT_EQ(Imported.gameLength, 3);
+  ExpectSameBoard(Imported.rootPosition,
                   FromFen("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -"));
-  EXPECT_EQ(GameKeys[2], FromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -").key);
-  EXPECT_EQ(GameKeys[3], RootPosition.key);
+  EXPECT_EQ(Imported.gameKeys[2],
+            FromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -").key);
+  EXPECT_EQ(Imported.gameKeys[3], Imported.rootPosition.key);
 }
 
 TEST_F(HostImport, EnPassantFileNeedsACapturingPawnBeside) {
@@ -150,9 +154,9 @@ TEST_F(HostImport, EnPassantFileNeedsACapturingPawnBeside) {
       {"4k3/8/8/8/3Pp3/8/8/4K3", true, 9, 0},    // not a file
   };
   for (const Case& c : Cases) {
-    ASSERT_EQ(ImportPosition(BoardRecord(c.placement, c.blackToMove, c.epFile).data()), 1)
+    ASSERT_EQ(ImportPosition(BoardRecord(c.placement, c.blackToMove, c.epFile).data(), Imported), 1)
         << c.placement;
-    EXPECT_EQ(RootPosition.epSquare, c.epSquare) << c.placement << " file " << c.epFile;
+    EXPECT_EQ(Imported.rootPosition.epSquare, c.epSquare) << c.placement << " file " << c.epFile;
   }
 }
 
@@ -171,22 +175,22 @@ TEST_F(HostImport, CastlingRightsNeedKingAndRookAtHome) {
       {"r3k2r/8/8/8/8/8/8/R3K2R", 0, 0},
   };
   for (const Case& c : Cases) {
-    ASSERT_EQ(ImportPosition(BoardRecord(c.placement, false, 0, c.hostBits).data()), 1);
-    EXPECT_EQ(RootPosition.castling, c.castling) << c.placement << " bits " << c.hostBits;
+    ASSERT_EQ(ImportPosition(BoardRecord(c.placement, false, 0, c.hostBits).data(), Imported), 1);
+    EXPECT_EQ(Imported.rootPosition.castling, c.castling) << c.placement << " bits " << c.hostBits;
   }
 }
 
 TEST_F(HostImport, BlackToMoveCountsFromTwo) {
   std::vector<uint8_t> record = BoardRecord("4k3/8/8/8/8/8/8/4K2R", true);
   AddHostMove(record, "e8d7", 0);
-  ASSERT_EQ(ImportPosition(record.data()), 1);
+  ASSERT_EQ(ImportPosition(record.data(), Imported), 1);
   Position start = FromFen("4k3/8/8/8/8/8/8/4K2R b - -");
-  EXPECT_EQ(GameLength, 3);
-  EXPECT_EQ(GameKeys[1], start.key);
-  EXPECT_EQ(GameKeys[2], start.key);
-  EXPECT_EQ(GameKeys[3], RootPosition.key);
-  EXPECT_EQ(RootPosition.sideToMove, WHITE);
-  EXPECT_EQ(RootPosition.key, FromFen("8/3k4/8/8/8/8/8/4K2R w - -").key);
+  EXPECT_EQ(Imported.gameLength, 3);
+  EXPECT_EQ(Imported.gameKeys[1], start.key);
+  EXPECT_EQ(Imported.gameKeys[2], start.key);
+  EXPECT_EQ(Imported.gameKeys[3], Imported.rootPosition.key);
+  EXPECT_EQ(Imported.rootPosition.sideToMove, WHITE);
+  EXPECT_EQ(Imported.rootPosition.key, FromFen("8/3k4/8/8/8/8/8/4K2R w - -").key);
 }
 
 // Random games, biased to castling, e.p., promotions and checks, written as
@@ -224,13 +228,13 @@ TEST_F(HostImport, RandomGamesReplayExactly) {
       keys.push_back(pos.key);
     }
     std::vector<uint8_t> record = BuildGameRecord(start, moves);
-    ASSERT_EQ(ImportPosition(record.data()), 1) << Starts[game % std::size(Starts)];
+    ASSERT_EQ(ImportPosition(record.data(), Imported), 1) << Starts[game % std::size(Starts)];
     int first = start.sideToMove == WHITE ? 1 : 2;
-    ASSERT_EQ(GameLength, first + static_cast<int>(moves.size()));
+    ASSERT_EQ(Imported.gameLength, first + static_cast<int>(moves.size()));
     for (size_t i = 0; i < keys.size(); ++i)
-      ASSERT_EQ(GameKeys[first + i], keys[i]) << "game " << game << " ply " << i;
-    ExpectSameBoard(RootPosition, pos);
-    EXPECT_EQ(RootPosition.lastMove, moves.empty() ? 0 : moves.back());
+      ASSERT_EQ(Imported.gameKeys[first + i], keys[i]) << "game " << game << " ply " << i;
+    ExpectSameBoard(Imported.rootPosition, pos);
+    EXPECT_EQ(Imported.rootPosition.lastMove, moves.empty() ? 0 : moves.back());
   }
   EXPECT_EQ(seenFlags & (MOVE_CASTLE | MOVE_EP | MOVE_DOUBLE_PUSH | MOVE_PROMOTION | MOVE_CAPTURE),
             MOVE_CASTLE | MOVE_EP | MOVE_DOUBLE_PUSH | MOVE_PROMOTION | MOVE_CAPTURE);
@@ -248,9 +252,10 @@ TEST_F(HostImport, LongGameKeepsItsLastMoves) {
   ASSERT_EQ(BuildGameRecordFromFen("startpos", moves, HostClock{}, record), "");
   EXPECT_EQ(ReadI16(record.data(), GameMoveCountOffset), MaxGameMoves);
   EXPECT_EQ(record[GameStartFlagOffset], 0); // starts after 1. Nf3
-  ASSERT_EQ(ImportPosition(record.data()), 1);
-  EXPECT_EQ(GameLength, 2 + MaxGameMoves);
-  ExpectSameBoard(RootPosition, FromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"));
+  ASSERT_EQ(ImportPosition(record.data(), Imported), 1);
+  EXPECT_EQ(Imported.gameLength, 2 + MaxGameMoves);
+  ExpectSameBoard(Imported.rootPosition,
+                  FromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"));
 }
 
 struct GameState {
@@ -258,8 +263,11 @@ struct GameState {
   std::vector<HashKey> keys;
 };
 
+// The engine's game, which Eng9 imports into.
 GameState CurrentGame() {
-  return {RootPosition, std::vector<HashKey>(GameKeys + 1, GameKeys + GameLength + 1)};
+  const Game& game = Engine.game;
+  return {game.rootPosition,
+          std::vector<HashKey>(game.gameKeys + 1, game.gameKeys + game.gameLength + 1)};
 }
 
 // Records a correct host never sends: Eng9 returns 0 and the engine keeps the
@@ -358,15 +366,15 @@ TEST_F(HostImport, RefusedRecordsLeaveTheGameInPlace) {
     EXPECT_EQ(after.keys, held.keys) << c.name;
     ExpectSameBoard(after.root, held.root);
     const char* problem = nullptr;
-    EXPECT_EQ(ImportPosition(record.data(), &problem), 0) << c.name;
+    EXPECT_EQ(ImportPosition(record.data(), Engine.game, &problem), 0) << c.name;
     ASSERT_NE(problem, nullptr) << c.name;
     EXPECT_NE(std::string(problem).find(c.problem), std::string::npos) << c.name << ": " << problem;
   }
 
   std::vector<uint8_t> next = BoardRecord("4k3/8/8/8/8/8/8/4K2R", false, 0, 2);
   Eng9(next.data());
-  EXPECT_EQ(RootPosition.key, FromFen("4k3/8/8/8/8/8/8/4K2R w K -").key);
-  EXPECT_EQ(GameLength, 1);
+  EXPECT_EQ(Engine.game.rootPosition.key, FromFen("4k3/8/8/8/8/8/8/4K2R w K -").key);
+  EXPECT_EQ(Engine.game.gameLength, 1);
   EXPECT_EQ(Eng2(), 1);
 }
 

@@ -1,9 +1,13 @@
 // The driver's iterations: where they start, and what ends them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "board/fen.h"
 #include "board/notation.h"
 #include "host/reports.h"
+#include "host/session.h"
 #include "search/search_state.h"
 #include "search/think.h"
 #include "search/transposition.h"
@@ -37,10 +41,11 @@ TEST(SearchDriver, StartDepthFollowsThePredictedReply) {
     TestEngine engine;
     const std::vector<uint8_t> first = TestGameRecord(fen, {}, FixedDepth(6));
     Eng9(first.data());
-    ASSERT_EQ(LastCompletedDepth, 6);
-    ASSERT_NE(PvTable[0][1], 0u);
+    ASSERT_EQ(Engine.worker.lastCompletedDepth, 6);
+    ASSERT_NE(Engine.worker.pvTable[0][1], 0u);
     std::vector<std::string> moves;
-    for (int i = 0; i < c.predictedMoves; ++i) moves.push_back(MoveToUci(PvTable[0][i]));
+    for (int i = 0; i < c.predictedMoves; ++i)
+      moves.push_back(MoveToUci(Engine.worker.pvTable[0][i]));
     const std::vector<uint8_t> second =
         TestGameRecord(c.predictedMoves ? fen : StartFen, moves, c.clock);
     ResetFunc3Recorder();
@@ -56,7 +61,7 @@ TEST(SearchDriver, FixedDepthEndsAfterItsIteration) {
     TestEngine engine;
     const std::vector<uint8_t> record = TestGameRecord(StartFen, {}, FixedDepth(limit));
     EXPECT_NE(Eng9(record.data()), 0);
-    EXPECT_EQ(LastCompletedDepth, limit);
+    EXPECT_EQ(Engine.worker.lastCompletedDepth, limit);
     EXPECT_EQ(ReportedDepths().back(), limit);
   }
   // Depth 0 stops before the first iteration: no move.
@@ -72,7 +77,7 @@ TEST(SearchDriver, AnEmptyClockTimesOutInTheSecondIterationUnlessAnalysing) {
     TestEngine engine;
     const std::vector<uint8_t> record = TestGameRecord(fen, {}, TestClock{1, 0, 0, 32767, 0, 0});
     EXPECT_NE(Eng9(record.data()), 0);
-    EXPECT_EQ(LastCompletedDepth, 1);
+    EXPECT_EQ(Engine.worker.lastCompletedDepth, 1);
     EXPECT_EQ(ReportedDepths(), (std::vector<int>{1, 2}));
   }
   // The same clock in analysis mode: only the host's stop ends the search.
@@ -82,7 +87,7 @@ TEST(SearchDriver, AnEmptyClockTimesOutInTheSecondIterationUnlessAnalysing) {
   };
   const std::vector<uint8_t> record = TestGameRecord(fen, {}, TestClock{1, 0, 0, 32767, 0, 2});
   EXPECT_NE(Eng9(record.data()), 0);
-  EXPECT_EQ(LastCompletedDepth, 5);
+  EXPECT_EQ(Engine.worker.lastCompletedDepth, 5);
   EXPECT_EQ(ReportedDepths().back(), 6);
 }
 
@@ -123,21 +128,60 @@ TEST(SearchDriver, AStopPlaysOnlyRootMovesSearchedToTheEnd) {
     ASSERT_TRUE(stopped);
     EXPECT_EQ(ToHostMove(best), lastReported);
     // The stopped iteration is not taken as completed.
-    EXPECT_EQ(LastCompletedDepth, c.depth - 1);
+    EXPECT_EQ(Engine.worker.lastCompletedDepth, c.depth - 1);
   }
 }
 
 TEST(SearchDriver, GenerationsRunFromTwoToOneHundredAndOne) {
   TestEngine engine;
   const std::vector<uint8_t> record = TestGameRecord(StartFen, {}, FixedDepth(1));
-  SearchGeneration = 1;
+  Engine.tables.transpositionTable.searchGeneration = 1;
   Eng9(record.data());
-  EXPECT_EQ(SearchGeneration, 2);
-  SearchGeneration = 100;
+  EXPECT_EQ(Engine.tables.transpositionTable.searchGeneration, 2);
+  Engine.tables.transpositionTable.searchGeneration = 100;
   Eng9(record.data());
-  EXPECT_EQ(SearchGeneration, 101);
+  EXPECT_EQ(Engine.tables.transpositionTable.searchGeneration, 101);
   Eng9(record.data());
-  EXPECT_EQ(SearchGeneration, 2);
+  EXPECT_EQ(Engine.tables.transpositionTable.searchGeneration, 2);
+}
+
+// Workers that share nothing: one worker's search must not change another's.
+// A's second search of a position (on its own kept table, killers and
+// variation) counts the same nodes whether or not B searched in between.
+TEST(SearchDriver, WorkersSearchIndependently) {
+  struct Searcher {
+    SearchWorker worker;
+    HashTables tables;
+    Game game;
+  };
+  const SearchReports quiet = {nullptr, [](void*, int) {}, [](void*, Move, int, int) {},
+                               [](void*, const Move*, int, int) {}};
+  std::atomic<int> stop{0};
+  SearchLimits limits;
+  limits.maxDepth = 5;
+  limits.stop = &stop;
+  auto search = [&](Searcher& s, const char* fen) {
+    Position root{};
+    EXPECT_EQ(ParseFen(fen, root), "");
+    s.game.rootPosition = root;
+    s.game.gameKeys[1] = root.key;
+    s.game.gameLength = 1;
+    EXPECT_NE(Think(s.worker, s.tables, s.game, limits, quiet), 0);
+    return s.worker.nodeCount;
+  };
+  const char* fenA = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  const char* fenB = "r1b2rk1/ppq1bppp/2p1pn2/8/2NP4/2N1P3/PP2BPPP/2RQK2R w K - 0 1";
+  TestEngine engine; // the tables' keys and the geometry
+  auto alone = std::make_unique<Searcher>();
+  auto a = std::make_unique<Searcher>();
+  auto b = std::make_unique<Searcher>();
+  for (Searcher* s : {alone.get(), a.get(), b.get()}) SizeHashTables(s->tables, 1);
+  search(*alone, fenA);
+  const int aloneSecond = search(*alone, fenA);
+  search(*a, fenA);
+  search(*b, fenB);
+  EXPECT_EQ(search(*a, fenA), aloneSecond);
+  for (Searcher* s : {alone.get(), a.get(), b.get()}) FreeHashTables(s->tables);
 }
 
 } // namespace

@@ -210,10 +210,11 @@ TEST(SearchReports, HostScores) {
   }
 }
 
-TEST(SearchReports, DepthLimitAndStopSilenceTheReports) {
+// The depth limit is the driver's (SearchDriver.FixedDepthEndsAfterItsIteration);
+// a pending stop silences every report.
+TEST(SearchReports, AStopSilencesTheReports) {
   TestEngine engine;
   StopFlag.store(0);
-  MaxDepth = 4;
   ReportDepth(4);
   EXPECT_EQ(RecordedCalls.back().code, MsgDepth);
   EXPECT_FALSE(StopRequested());
@@ -222,14 +223,13 @@ TEST(SearchReports, DepthLimitAndStopSilenceTheReports) {
   ReportCurrentMove(pv[0], 1, 10);
   EXPECT_EQ(RecordedCalls.size(), 1u);
   const size_t before = RecordedCalls.size();
-  ReportDepth(5);
+  Eng3();
   EXPECT_TRUE(StopRequested());
   ReportDepth(3);
   ReportPv(pv, 0, 1);
   ReportCurrentMove(pv[0], 1, 1);
   EXPECT_EQ(RecordedCalls.size(), before);
   StopFlag.store(0);
-  MaxDepth = 100;
 }
 
 } // namespace

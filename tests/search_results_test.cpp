@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 #include "board/fen.h"
@@ -83,19 +84,27 @@ TEST(SearchResults, FindsTheWinningMoveOfClassicTactics) {
   for (const auto& c : cases) EXPECT_EQ(Play(c.fen, {}, c.depth).move, c.move) << c.fen;
 }
 
-// Searches one node below the root directly, as the tree meets it.
+// Searches one node below the root directly, as the tree meets it, with a
+// worker of its own on the engine's tables.
 int SearchChild(const std::string& fen, int ply) {
+  static SearchWorker w;
+  static std::atomic<int> stop{0};
+  static SearchLimits limits;
   Position pos{};
   EXPECT_EQ(ParseFen(fen, pos), "") << fen;
-  std::fill(std::begin(GameKeys), std::end(GameKeys), HashKey{});
-  GameLength = 1;
-  GameStage = 0;
-  IterationDepth = StartDepth = 1;
-  RootAlpha = -MateScore;
-  RootBeta = MateScore;
-  StopFlag.store(0);
-  PlyStack[ply] = pos;
-  return Search(-MateScore, MateScore, 128, ply);
+  std::fill(std::begin(w.gameKeys), std::end(w.gameKeys), HashKey{});
+  w.gameLength = 1;
+  w.eval.gameStage = 0;
+  w.eval.pawnTable = &Engine.tables.pawnTable;
+  w.transpositionTable = &Engine.tables.transpositionTable;
+  limits.stop = &stop;
+  w.limits = &limits;
+  w.stop = &stop;
+  w.iterationDepth = w.startDepth = 1;
+  w.rootAlpha = -MateScore;
+  w.rootBeta = MateScore;
+  w.plyStack[ply] = pos;
+  return Search(w, -MateScore, MateScore, 128, ply);
 }
 
 TEST(SearchResults, DrawsAndMatesInsideTheTree) {

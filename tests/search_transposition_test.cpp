@@ -14,33 +14,24 @@ namespace {
 class TranspositionTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    savedTable = TranspositionTable;
-    savedCount = TtEntryCount;
-    savedGeneration = SearchGeneration;
     entries.assign(16, TtEntry{});
-    TranspositionTable = entries.data();
-    TtEntryCount = 16;
-    SearchGeneration = 5;
-  }
-  void TearDown() override {
-    TranspositionTable = savedTable;
-    TtEntryCount = savedCount;
-    SearchGeneration = savedGeneration;
+    table.entries = entries.data();
+    table.entryCount = 16;
+    table.searchGeneration = 5;
   }
 
   struct Probe {
     int score, threat, nullAdvice, move;
   };
-  static Probe ProbeAt(HashKey key, int alpha, int beta, int required) {
+  Probe ProbeAt(HashKey key, int alpha, int beta, int required) const {
     Probe p{0, -1, 1, -1};
-    p.score = TtProbe(key, alpha, beta, required, &p.threat, &p.nullAdvice, &p.move);
+    p.score = TtProbe(table, key, alpha, beta, required, &p.threat, &p.nullAdvice, &p.move);
     return p;
   }
 
+  // entries.assign keeps the vector's storage, so table.entries stays valid.
   std::vector<TtEntry> entries;
-  TtEntry* savedTable = nullptr;
-  uint32_t savedCount = 0;
-  int savedGeneration = 0;
+  TranspositionTable table;
 };
 
 // Keys in bucket 4 (entries 4 and 5), told apart by their low halves.
@@ -70,7 +61,7 @@ TEST_F(TranspositionTest, StoresTheWindowEdgeOrTheExactScore) {
     SCOPED_TRACE(testing::Message()
                  << "score " << c.score << " window " << c.alpha << "," << c.beta);
     entries.assign(16, TtEntry{});
-    TtStore(KeyA, c.score, c.alpha, c.beta, 7, 1234, 1);
+    TtStore(table, KeyA, c.score, c.alpha, c.beta, 7, 1234, 1);
     const TtEntry& e = entries[4];
     if (!c.stored) {
       EXPECT_EQ(e.lock, 0u);
@@ -115,7 +106,7 @@ TEST_F(TranspositionTest, ProbeNeedsDepthAndAFittingBound) {
     SCOPED_TRACE(testing::Message() << "stored " << c.storedScore << "@" << c.storedDepth
                                     << " probe " << c.alpha << "," << c.beta << "@" << c.required);
     entries.assign(16, TtEntry{});
-    TtStore(KeyA, c.storedScore, c.storeAlpha, c.storeBeta, c.storedDepth, 77, 1);
+    TtStore(table, KeyA, c.storedScore, c.storeAlpha, c.storeBeta, c.storedDepth, 77, 1);
     const Probe p = ProbeAt(KeyA, c.alpha, c.beta, c.required);
     EXPECT_EQ(p.score, c.score);
     EXPECT_EQ(p.nullAdvice, c.nullAdvice);
@@ -125,7 +116,7 @@ TEST_F(TranspositionTest, ProbeNeedsDepthAndAFittingBound) {
 }
 
 TEST_F(TranspositionTest, MissClearsOnlyTheMove) {
-  TtStore(KeyA, 15, 10, 20, 10, 77, 1);
+  TtStore(table, KeyA, 15, 10, 20, 10, 77, 1);
   for (HashKey other : {KeyB, KeyC, HashKey{KeyA.lo, KeyA.hi ^ 0x00010000}}) {
     const Probe p = ProbeAt(other, 10, 20, 0);
     EXPECT_EQ(p.score, TtMiss);
@@ -133,56 +124,56 @@ TEST_F(TranspositionTest, MissClearsOnlyTheMove) {
     EXPECT_EQ(p.threat, -1);
     EXPECT_EQ(p.nullAdvice, 1);
   }
-  EXPECT_EQ(TtHashMove(KeyA), 77);
-  EXPECT_EQ(TtHashMove(KeyB), 0);
+  EXPECT_EQ(TtHashMove(table, KeyA), 77);
+  EXPECT_EQ(TtHashMove(table, KeyB), 0);
 }
 
 TEST_F(TranspositionTest, ReplacementKeepsTheCurrentSearchesPositions) {
   // A deeper newcomer takes the first slot and the first entry moves to the second.
-  TtStore(KeyA, 15, 10, 20, 6, 1, 0);
-  TtStore(KeyB, 15, 10, 20, 8, 2, 0);
+  TtStore(table, KeyA, 15, 10, 20, 6, 1, 0);
+  TtStore(table, KeyB, 15, 10, 20, 8, 2, 0);
   EXPECT_EQ(entries[4].lock, KeyB.lo);
   EXPECT_EQ(entries[5].lock, KeyA.lo);
-  EXPECT_EQ(TtHashMove(KeyA), 1);
-  EXPECT_EQ(TtHashMove(KeyB), 2);
+  EXPECT_EQ(TtHashMove(table, KeyA), 1);
+  EXPECT_EQ(TtHashMove(table, KeyB), 2);
 
   // A shallower newcomer goes to the second slot.
   entries.assign(16, TtEntry{});
-  TtStore(KeyA, 15, 10, 20, 8, 1, 0);
-  TtStore(KeyB, 15, 10, 20, 6, 2, 0);
+  TtStore(table, KeyA, 15, 10, 20, 8, 1, 0);
+  TtStore(table, KeyB, 15, 10, 20, 6, 2, 0);
   EXPECT_EQ(entries[4].lock, KeyA.lo);
   EXPECT_EQ(entries[5].lock, KeyB.lo);
 
   // An entry of an older search is simply overwritten.
   entries.assign(16, TtEntry{});
-  TtStore(KeyA, 15, 10, 20, 8, 1, 0);
-  SearchGeneration = 6;
-  TtStore(KeyB, 15, 10, 20, 2, 2, 0);
+  TtStore(table, KeyA, 15, 10, 20, 8, 1, 0);
+  table.searchGeneration = 6;
+  TtStore(table, KeyB, 15, 10, 20, 2, 2, 0);
   EXPECT_EQ(entries[4].lock, KeyB.lo);
   EXPECT_EQ(entries[5].lock, 0u);
-  EXPECT_EQ(TtHashMove(KeyA), 0);
+  EXPECT_EQ(TtHashMove(table, KeyA), 0);
 
   // The same position at equal depth: an exact score replaces, a weaker bound does not.
   entries.assign(16, TtEntry{});
-  TtStore(KeyA, 5, 10, 20, 8, 1, 0); // upper 10
-  TtStore(KeyA, 5, 12, 20, 8, 2, 0); // upper 12: looser, not stored
+  TtStore(table, KeyA, 5, 10, 20, 8, 1, 0); // upper 10
+  TtStore(table, KeyA, 5, 12, 20, 8, 2, 0); // upper 12: looser, not stored
   EXPECT_EQ(entries[4].score, 10);
   EXPECT_EQ(entries[5].lock, 0u);
-  TtStore(KeyA, 5, 8, 20, 8, 3, 0); // upper 8: tighter, replaces
+  TtStore(table, KeyA, 5, 8, 20, 8, 3, 0); // upper 8: tighter, replaces
   EXPECT_EQ(entries[4].score, 8);
   EXPECT_EQ(entries[4].move, 3);
-  TtStore(KeyA, 15, 10, 20, 8, 4, 0); // exact replaces
+  TtStore(table, KeyA, 15, 10, 20, 8, 4, 0); // exact replaces
   EXPECT_EQ(entries[4].bound, TT_EXACT);
-  EXPECT_EQ(entries[5].lock, 0u);     // the same position is not copied aside
-  TtStore(KeyA, 15, 10, 20, 7, 5, 0); // shallower, same position: nothing stored
+  EXPECT_EQ(entries[5].lock, 0u);            // the same position is not copied aside
+  TtStore(table, KeyA, 15, 10, 20, 7, 5, 0); // shallower, same position: nothing stored
   EXPECT_EQ(entries[4].move, 4);
   EXPECT_EQ(entries[5].lock, 0u);
 }
 
 TEST_F(TranspositionTest, PlantedMoveIsHandedOutButNeverCutsOff) {
-  TtStore(KeyA, 15, 10, 20, 10, 1, 1);
-  TtStorePvMove(KeyA, 99);
-  EXPECT_EQ(TtHashMove(KeyA), 99);
+  TtStore(table, KeyA, 15, 10, 20, 10, 1, 1);
+  TtStorePvMove(table, KeyA, 99);
+  EXPECT_EQ(TtHashMove(table, KeyA), 99);
   for (const auto& window : {std::pair{-100, 100}, {-30000, -25000}, {-25000, 30000}}) {
     const Probe p = ProbeAt(KeyA, window.first, window.second, 0);
     EXPECT_EQ(p.score, TtMiss);
@@ -190,8 +181,8 @@ TEST_F(TranspositionTest, PlantedMoveIsHandedOutButNeverCutsOff) {
     EXPECT_EQ(p.threat, 1); // kept from the entry it was planted over
   }
   // Planting into a fresh bucket leaves bound and depth as they were.
-  TtStorePvMove(KeyB, 42);
-  EXPECT_EQ(TtHashMove(KeyB), 42);
+  TtStorePvMove(table, KeyB, 42);
+  EXPECT_EQ(TtHashMove(table, KeyB), 42);
   EXPECT_EQ(ProbeAt(KeyB, -100, 100, 0).score, TtMiss);
 }
 

@@ -51,17 +51,12 @@ TEST(ClockImport, DerivesBudgetClockDepthAndAnalysis) {
   };
   for (const ClockCase& c : cases) {
     SCOPED_TRACE(c.name);
-    // Leftovers of the previous request must not survive.
-    TimeBudget = 1;
-    ClockRemaining = 1.0;
-    MaxDepth = 1;
-    AnalysisMode = 1 - c.analysisMode;
     const std::vector<uint8_t> record = Record(c);
-    ImportTimeControl(record.data());
-    EXPECT_EQ(TimeBudget, c.budget);
-    EXPECT_DOUBLE_EQ(ClockRemaining, c.clock);
-    EXPECT_EQ(MaxDepth, c.maxDepth);
-    EXPECT_EQ(AnalysisMode, c.analysisMode);
+    const SearchLimits limits = ImportTimeControl(record.data());
+    EXPECT_EQ(limits.timeBudget, c.budget);
+    EXPECT_DOUBLE_EQ(limits.clockRemaining, c.clock);
+    EXPECT_EQ(limits.maxDepth, c.maxDepth);
+    EXPECT_EQ(limits.analysisMode, c.analysisMode != 0);
   }
 }
 

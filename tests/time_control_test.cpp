@@ -2,7 +2,6 @@
 // extension of the limit.
 #include <gtest/gtest.h>
 
-#include "host/import_clock.h"
 #include "platform/ticks.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
@@ -12,6 +11,10 @@ namespace {
 int Now() {
   return static_cast<int>(MillisecondTicks() / 10);
 }
+
+// A worker of the suite's own, with the limits it reads.
+SearchWorker Worker;
+SearchLimits Limits;
 
 TEST(TimeControl, LimitsFromBudgetAndClock) {
   struct {
@@ -29,11 +32,12 @@ TEST(TimeControl, LimitsFromBudgetAndClock) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.budget << " / " << c.clock);
-    ClockRemaining = c.clock;
-    EXPECT_EQ(SetTimeLimits(c.budget), c.shortClock);
-    EXPECT_EQ(TimeCeiling, c.ceiling);
-    EXPECT_EQ(TimeLimit, c.limit);
-    EXPECT_EQ(PollInterval, c.pollInterval);
+    Limits.timeBudget = c.budget;
+    Limits.clockRemaining = c.clock;
+    EXPECT_EQ(SetTimeLimits(Worker, Limits), c.shortClock);
+    EXPECT_EQ(Worker.timeCeiling, c.ceiling);
+    EXPECT_EQ(Worker.timeLimit, c.limit);
+    EXPECT_EQ(Worker.pollInterval, c.pollInterval);
   }
 }
 
@@ -54,17 +58,17 @@ TEST(TimeControl, PollTimesOutOnlyPastTheFirstIteration) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PollInterval = 500;
-    PollCounter = c.counter;
-    StartDepth = 1;
-    IterationDepth = c.iteration;
-    AnalysisMode = c.analysis;
-    TimeLimit = c.limit;
-    SearchStartTime = Now() - c.elapsed;
-    EXPECT_EQ(TimeIsUp(), c.timeUp);
-    EXPECT_EQ(PollCounter, c.counterAfter);
+    Worker.limits = &Limits;
+    Worker.pollInterval = 500;
+    Worker.pollCounter = c.counter;
+    Worker.startDepth = 1;
+    Worker.iterationDepth = c.iteration;
+    Limits.analysisMode = c.analysis != 0;
+    Worker.timeLimit = c.limit;
+    Worker.searchStartTime = Now() - c.elapsed;
+    EXPECT_EQ(TimeIsUp(Worker), c.timeUp);
+    EXPECT_EQ(Worker.pollCounter, c.counterAfter);
   }
-  AnalysisMode = 0;
 }
 
 TEST(TimeControl, LimitDoublesWhenTheFirstRootMoveFallsBehind) {
@@ -82,15 +86,15 @@ TEST(TimeControl, LimitDoublesWhenTheFirstRootMoveFallsBehind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PrevIterationScore = 50;
-    TimeLimit = c.limit;
-    TimeCeiling = c.ceiling;
-    AnalysisMode = c.analysis;
-    SearchStartTime = Now() - c.elapsed;
-    ExtendTimeOnRootFailLow(c.score);
-    EXPECT_EQ(TimeLimit, c.limitAfter);
+    Worker.limits = &Limits;
+    Worker.prevIterationScore = 50;
+    Worker.timeLimit = c.limit;
+    Worker.timeCeiling = c.ceiling;
+    Limits.analysisMode = c.analysis != 0;
+    Worker.searchStartTime = Now() - c.elapsed;
+    ExtendTimeOnRootFailLow(Worker, c.score);
+    EXPECT_EQ(Worker.timeLimit, c.limitAfter);
   }
-  AnalysisMode = 0;
 }
 
 } // namespace
