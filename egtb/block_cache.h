@@ -8,19 +8,6 @@
 // TbCacheSetup: its entry and 8192 + 36 bytes of data.
 constexpr size_t TbCacheSlotBytes = 8260;
 
-struct TbCacheBlock; // one slot's entry, egtb/block_cache.cpp
-
-// The cache's slots in the memory lent by the adapter: their entries, then
-// their data areas; links between entries are slot numbers.
-struct TbBlockCache {
-  uint32_t count = 0; // slots; 0 when the cache has no memory
-  TbCacheBlock* blocks = nullptr;
-  uint8_t* data = nullptr;
-  uint32_t head = UINT32_MAX; // most recently used
-  uint32_t tail = UINT32_MAX; // least recently used
-  uint32_t freeList = UINT32_MAX;
-};
-
 int TbCacheSetup(void* memory, size_t bytes);
 void TbCacheReset();
 // What TbProbe returns when no value can be had; no stored byte means it.

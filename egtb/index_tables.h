@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 
-// Placement types: 0 a pawn of the side not to move, 1 a pawn of the side to
-// move, 2 to 5 a knight, bishop, rook or queen of the side to move.
-constexpr int TbPlacementTypes = 6;
+#include "egtb/tables.h"
+
+// Placement types (TbPlacementTypes, egtb/tables.h): 0 a pawn of the side
+// not to move, 1 a pawn of the side to move, 2 to 5 a knight, bishop, rook
+// or queen of the side to move.
 constexpr uint8_t TbNotPlaced = 255; // a placement-table entry for a forbidden square
 constexpr int16_t TbNoKingPair = 4000;
 constexpr int TbPawnKingPairs = 1806;
@@ -72,24 +74,10 @@ inline constexpr std::array<int, 64> QuadrantMask = tb_detail::MakeMask(7, 56);
 inline constexpr std::array<int, 64> TransposeTable = tb_detail::MakeTranspose();
 
 // A group is one to three men described by their placement types in
-// decreasing order; its key selects its offsets and total.
-constexpr int TbGroupKeys = 6 + 36 + 216;
+// decreasing order; its key (below TbGroupKeys) selects its offsets and total.
 constexpr int TbGroupKey(int count, int t1, int t2 = 0, int t3 = 0) {
   return count == 1 ? t1 : count == 2 ? 6 + t1 * 6 + t2 : 42 + t1 * 36 + t2 * 6 + t3;
 }
-
-struct TbIndexTables {
-  // [t][k * 64 + j]: the ordinal of j among the squares allowed to type t
-  // when the other king stands on k, or TbNotPlaced.
-  uint8_t* placementTable[TbPlacementTypes];
-  // [t][k]: the number of squares allowed to type t with the other king on k.
-  uint8_t placementCount[TbPlacementTypes][64];
-  // [variant][group key]: the first index of each king pair (null for a
-  // group no table needs) and the number of index values of the group.
-  int32_t* groupOffsets[2][TbGroupKeys];
-  int32_t groupTotal[2][TbGroupKeys];
-  bool built;
-};
 
 // Builds the placement tables and the 72 group-offset arrays unless they are
 // built already; false (and nothing built) when memory runs out.

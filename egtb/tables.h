@@ -4,8 +4,36 @@
 // its memory and TbShutdown frees all of it; the engine has one instance.
 #pragma once
 
-#include "egtb/block_cache.h"
-#include "egtb/index_tables.h"
+#include <cstdint>
+
+constexpr int TbPlacementTypes = 6;       // the placement types of egtb/index_tables.h
+constexpr int TbGroupKeys = 6 + 36 + 216; // one to three men's placement types
+
+struct TbIndexTables {
+  // [t][k * 64 + j]: the ordinal of j among the squares allowed to type t
+  // when the other king stands on k, or TbNotPlaced.
+  uint8_t* placementTable[TbPlacementTypes];
+  // [t][k]: the number of squares allowed to type t with the other king on k.
+  uint8_t placementCount[TbPlacementTypes][64];
+  // [variant][group key]: the first index of each king pair (null for a
+  // group no table needs) and the number of index values of the group.
+  int32_t* groupOffsets[2][TbGroupKeys];
+  int32_t groupTotal[2][TbGroupKeys];
+  bool built;
+};
+
+struct TbCacheBlock; // one slot's entry, egtb/block_cache.cpp
+
+// The cache's slots in the memory lent by the adapter: their entries, then
+// their data areas; links between entries are slot numbers.
+struct TbBlockCache {
+  uint32_t count = 0; // slots; 0 when the cache has no memory
+  TbCacheBlock* blocks = nullptr;
+  uint8_t* data = nullptr;
+  uint32_t head = UINT32_MAX; // most recently used
+  uint32_t tail = UINT32_MAX; // least recently used
+  uint32_t freeList = UINT32_MAX;
+};
 
 struct TbDecodeState; // egtb/decoder.h
 
