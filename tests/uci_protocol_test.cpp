@@ -327,6 +327,58 @@ TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
   EXPECT_EQ(ExitStatus(), 0);
 }
 
+// go nodes stops near the count, from the engine's reports and the rate
+// between them; go mate answers at a mate short enough, without a stop; both
+// give way to the other limits given with them.
+TEST_F(UciProtocolThreads, NodeAndMateLimitsEndTheSearch) {
+  const std::string mateInTwo = "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1";
+  const struct {
+    std::string fen, go;
+    int64_t maxNodes; // no info line reports more
+    int lastDepth;    // 0: any
+    const char* best; // "": any legal move
+    const char* shown;
+  } cases[] = {
+      {StartFen, "go nodes 30000", 45000, 0, "", " nodes "},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go nodes 200000",
+       300000, 0, "", " nodes "},
+      {StartFen, "go nodes 1", 5000, 0, "", " pv "},
+      {StartFen, "go nodes 100000000 depth 3", 100000000, 3, "", " nodes "},
+      {mateInTwo, "go mate 2", 100000000, 0, "d5f6", "score mate 2 "},
+      {StartFen, "go mate 1 depth 4", 100000000, 4, "", " nodes "},
+      {StartFen, "go mate 3 movetime 200", 100000000, 0, "", " nodes "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.go + " in " + c.fen);
+    SendLine(child, "ucinewgame");
+    SendLine(child, "position fen " + c.fen);
+    std::vector<std::string> lines = Search(c.go, After(c.fen));
+    ExpectLegalBestMove(lines, After(c.fen));
+    if (*c.best) {
+      EXPECT_EQ(BestMove(lines), c.best);
+    }
+    EXPECT_TRUE(Contains(lines, c.shown));
+    int deepest = 0;
+    for (const std::string& l : lines) {
+      std::vector<std::string> w = Words(l);
+      for (size_t i = 0; i + 1 < w.size(); ++i) {
+        if (w[i] == "nodes") {
+          EXPECT_LE(std::atoll(w[i + 1].c_str()), c.maxNodes) << l;
+        }
+        if (w[i] == "depth") deepest = std::max(deepest, std::atoi(w[i + 1].c_str()));
+      }
+    }
+    if (c.lastDepth) {
+      EXPECT_EQ(deepest, c.lastDepth);
+    }
+  }
+  // Without a mate that short, go mate alone searches until stop.
+  SendLine(child, "position startpos");
+  SendLine(child, "go mate 1");
+  EXPECT_FALSE(Contains(Ask("isready", "readyok"), "bestmove"));
+  ExpectLegalBestMove(Ask("stop", "bestmove"), After(StartFen));
+}
+
 TEST_F(UciProtocolThreads, QuitAndEndOfInputEndASearch) {
   SendLine(child, "go infinite");
   Ask("isready", "readyok");

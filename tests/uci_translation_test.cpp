@@ -45,6 +45,10 @@ const GoCase GoCases[] = {
     {"depth 7 wtime 4000 btime 4000", false, 2, 0, 0, 32767, 7, 0, 2000},
     {"depth 5000", true, 2, 0, 0, 32767, 100, 0, -1},
     {"nodes 1000 movestogo 5 wtime 10000 btime 1", true, 1, 10, 0, 5, 0, 0, 5000},
+    // Node and mate limits are the front end's: alone they run as analysis.
+    {"nodes 30000", true, 1, 0, 0, 32767, 0, 2, -1},
+    {"mate 2", false, 1, 0, 0, 32767, 0, 2, -1},
+    {"mate 3 depth 9", true, 2, 0, 0, 32767, 9, 0, -1},
 };
 
 TEST(UciTranslation, GoBecomesClockFieldsAndDeadline) {
@@ -64,10 +68,75 @@ TEST(UciTranslation, GoBecomesClockFieldsAndDeadline) {
   }
 }
 
-TEST(UciTranslation, GoRefusesNonsenseAndNotesUnsupportedLimits) {
-  const char* bad[] = {"wtime abc", "wtime",       "depth 0",     "depth -3",  "movetime 0",
-                       "winc -5",   "movestogo 0", "fast",        "wtime 1e3", "depth 3 foo",
-                       "btime 12x", "nodes",       "movetime +-4"};
+// Only go infinite and a go without any limit hold their bestmove for stop.
+TEST(UciTranslation, OnlyAnUnlimitedGoWaitsForStop) {
+  const struct {
+    const char* go;
+    bool waits;
+  } cases[] = {
+      {"", true},
+      {"infinite", true},
+      {"infinite nodes 100", true},
+      {"nodes 100", false},
+      {"mate 2", false},
+      {"depth 3", false},
+      {"movetime 50", false},
+      {"wtime 1000", false},
+      {"searchmoves e2e4", true},
+      {"ponder", true},
+  };
+  for (const auto& c : cases) {
+    GoRequest go;
+    std::vector<std::string> notes;
+    ASSERT_EQ(ParseGo(Words(c.go), go, notes), "") << c.go;
+    EXPECT_EQ(WaitsForStop(go), c.waits) << c.go;
+  }
+}
+
+TEST(UciTranslation, MateLimitCountsTheMovesOfTheSideToMove) {
+  const struct {
+    int64_t mate;
+    int value, kind;
+    bool found;
+  } cases[] = {
+      {2, 1, 2, true},                      // mate in 2
+      {2, 0, 2, true},                      // mate in 1
+      {2, 2, 2, false},                     // mate in 3
+      {1, 0, 2, true},   {5, -1, 2, false}, // being mated
+      {5, 1, 1, false},                     // a centipawn score
+      {-1, 0, 2, false},                    // no mate limit
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MateFound(c.mate, c.value, c.kind), c.found)
+        << c.mate << " " << c.value << " " << c.kind;
+}
+
+// Between node reports the count grows at the rate measured over the last
+// two milliseconds or more; reports closer together keep the older base.
+TEST(UciTranslation, NodesBetweenReportsAreEstimatedFromTheRecentRate) {
+  NodeReports r;
+  EXPECT_EQ(EstimatedNodes(r, 5000), 0); // nothing reported yet
+  AddNodeReport(r, 1000, 1000);
+  EXPECT_EQ(EstimatedNodes(r, 1000), 1000);
+  EXPECT_EQ(EstimatedNodes(r, 2000), 2000); // 1000 nodes per ms since the go
+  AddNodeReport(r, 5000, 3000);             // 2 ms on: the base moves
+  EXPECT_EQ(r.previousNodes, 1000u);
+  EXPECT_EQ(EstimatedNodes(r, 4000), 7000); // 2000 per ms
+  AddNodeReport(r, 5100, 3010);             // 10 us on: the base stays
+  EXPECT_EQ(r.previousNodes, 1000u);
+  EXPECT_EQ(EstimatedNodes(r, 3010), 5100);
+  // A base grown stale (8 ms) moves on even when reports come close.
+  for (int64_t at = 3500; at <= 9000; at += 500)
+    AddNodeReport(r, 5100 + 1000 * (at - 3010) / 500, at);
+  EXPECT_GT(r.previousAtUs, 1000);
+  EXPECT_EQ(EstimatedNodes(r, r.atUs + 500), r.nodes + 1000);
+}
+
+TEST(UciTranslation, GoRefusesNonsenseAndNotesUnsupportedWords) {
+  const char* bad[] = {"wtime abc",    "wtime",       "depth 0",     "depth -3",
+                       "movetime 0",   "winc -5",     "movestogo 0", "fast",
+                       "wtime 1e3",    "depth 3 foo", "btime 12x",   "nodes",
+                       "movetime +-4", "nodes 0",     "mate -1",     "mate two"};
   for (const char* text : bad) {
     GoRequest go;
     std::vector<std::string> notes;
@@ -76,7 +145,7 @@ TEST(UciTranslation, GoRefusesNonsenseAndNotesUnsupportedLimits) {
   struct Noted {
     const char* go;
     size_t notes;
-  } noted[] = {{"nodes 1000 depth 3", 1}, {"mate 2", 1},
+  } noted[] = {{"nodes 1000 depth 3", 0}, {"mate 2", 0},
                {"ponder wtime 100", 1},   {"searchmoves e2e4 d2d4 e7e8q depth 3", 1},
                {"wtime -5 btime -7", 2},  {"wtime 100 btime 100 winc 0 binc 0", 0}};
   for (const Noted& n : noted) {
@@ -162,8 +231,9 @@ TEST(UciTimeManager, ClockBecomesTargetAndHardLimit) {
     EXPECT_EQ(times.minimumDepth, c.onlyMove ? 1 : 5);
   }
   // Searches with other limits are not played on our clock.
-  for (const char* text : {"movetime 500 wtime 1000 btime 1000", "infinite wtime 1000 btime 1000",
-                           "depth 6 wtime 1000 btime 1000", "", "btime 1000"}) {
+  for (const char* text :
+       {"movetime 500 wtime 1000 btime 1000", "infinite wtime 1000 btime 1000",
+        "depth 6 wtime 1000 btime 1000", "", "btime 1000", "nodes 1000 mate 2"}) {
     GoRequest go;
     std::vector<std::string> notes;
     ASSERT_EQ(ParseGo(Words(text), go, notes), "");

@@ -3,7 +3,8 @@
 // Eng3 on stop or at its deadline, so stop, isready and quit are read while
 // the engine thinks. Clock games run under the front end's time management
 // (uci/time_manager): the deadline is its hard limit, and the engine's depth
-// reports tell when no further iteration should start.
+// reports tell when no further iteration should start. go nodes and go mate
+// are limits of the front end's too, read from the engine's reports.
 #include "uci/uci_command.h"
 
 #include <unistd.h>
@@ -46,6 +47,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int DefaultHashMb = 32;
 constexpr int StopRepeatMs = 5;
+// A node limit is watched more closely: a millisecond is a few thousand nodes.
+constexpr int NodeLimitPollMs = 1;
 constexpr int DefaultMoveOverheadMs = 50;
 constexpr int MaxMoveOverheadMs = 5000;
 
@@ -91,6 +94,14 @@ struct UciState {
   int firstDepth = 0;
   int reportedDepth = 0;
   uint32_t reportedNodes = 0;
+  int64_t nodeLimit = -1, mateLimit = -1;
+  // The node reports, shared with the monitor, which estimates the count
+  // between them.
+  std::mutex nodesLock;
+  NodeReports nodeReports;
+  // Set on the search thread when go nodes or go mate is satisfied; the
+  // monitor then stops the search like a stop from the GUI.
+  std::atomic<bool> limitReached{false};
   // Set by the search thread once the first iteration is over; the monitor
   // holds every stop until then, so that the move comes from a search.
   std::atomic<bool> firstIterationDone{false};
@@ -126,6 +137,17 @@ int64_t MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+int64_t MicrosecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+// go nodes or go mate is satisfied: the search ends now if its first
+// iteration is over, else as soon as it is (the monitor sees the flag).
+void LimitReached(UciState& s) {
+  s.limitReached = true;
+  if (s.firstIterationDone) s.engine.stop();
+}
+
 // Plays the move `text` on pos when it is legal there; else pos stays.
 bool PlayUci(Position& pos, const std::string& text) {
   Move move = ParseUciMove(pos, text);
@@ -155,10 +177,19 @@ void OnReport(int code, int, int, void* recordPointer) {
       s.engine.stop();
       return;
     }
+    if (s.limitReached) {
+      s.engine.stop();
+      return;
+    }
     s.reportedDepth = depth;
     Emit("info depth " + std::to_string(s.reportedDepth));
   } else if (code == MsgNodes) {
     s.reportedNodes = ReadU32(record, NodeCountOffset);
+    if (s.nodeLimit > 0) {
+      std::lock_guard<std::mutex> guard(s.nodesLock);
+      AddNodeReport(s.nodeReports, s.reportedNodes, MicrosecondsSince(s.goStart));
+    }
+    if (s.nodeLimit > 0 && s.reportedNodes >= s.nodeLimit) LimitReached(s);
   } else if (code == MsgCurrentMove) {
     std::string move = HostMoveToUci(record + MoveWordOffset);
     Position pos = s.searchRoot;
@@ -168,8 +199,9 @@ void OnReport(int code, int, int, void* recordPointer) {
   } else if (code == MsgPv) {
     int64_t ms = MillisecondsSince(s.goStart);
     std::string line = "info depth " + std::to_string(s.reportedDepth);
-    std::string score =
-        UciScore(ReadI16(record, PvScoreValueOffset), ReadI16(record, PvScoreKindOffset));
+    const int value = ReadI16(record, PvScoreValueOffset),
+              kind = ReadI16(record, PvScoreKindOffset);
+    std::string score = UciScore(value, kind);
     if (!score.empty()) line += " score " + score;
     line +=
         " time " + std::to_string(ms) + " nodes " + std::to_string(s.reportedNodes) + " nps " +
@@ -184,6 +216,7 @@ void OnReport(int code, int, int, void* recordPointer) {
     }
     if (!pv.empty()) line += " pv" + pv;
     Emit(line);
+    if (MateFound(s.mateLimit, value, kind)) LimitReached(s);
   }
 }
 
@@ -314,17 +347,27 @@ void SearchThread(UciState& s, std::vector<uint8_t> record, bool hold) {
   s.changed.notify_all();
 }
 
-// Ends the search with Eng3 on stop or at the deadline, once the first
-// iteration is over (it starts at depth 1 and takes microseconds), so that
-// the move always comes from a completed iteration; keeps sending it until
-// Eng9 returns.
+// True once the node count, as estimated between the engine's reports, has
+// reached go nodes.
+bool NodeLimitPassed(UciState& s) {
+  if (s.nodeLimit <= 0) return false;
+  std::lock_guard<std::mutex> guard(s.nodesLock);
+  return EstimatedNodes(s.nodeReports, MicrosecondsSince(s.goStart)) >= s.nodeLimit;
+}
+
+// Ends the search with Eng3 on stop, at the deadline or a limit of go nodes
+// or go mate, once the first iteration is over (it starts at depth 1 and
+// takes microseconds), so that the move always comes from a completed
+// iteration; keeps sending it until Eng9 returns.
 void MonitorThread(UciState& s, int64_t deadlineMs) {
   std::unique_lock<std::mutex> guard(s.lock);
+  const int pollMs = s.nodeLimit > 0 ? NodeLimitPollMs : StopRepeatMs;
   bool stopping = false;
   while (!s.engineDone) {
-    s.changed.wait_for(guard, std::chrono::milliseconds(StopRepeatMs));
+    s.changed.wait_for(guard, std::chrono::milliseconds(pollMs));
     if (s.engineDone) break;
-    if (s.stopRequested || (deadlineMs >= 0 && MillisecondsSince(s.goStart) >= deadlineMs))
+    if (s.stopRequested || s.limitReached || NodeLimitPassed(s) ||
+        (deadlineMs >= 0 && MillisecondsSince(s.goStart) >= deadlineMs))
       stopping = true;
     if (stopping && s.firstIterationDone) {
       guard.unlock();
@@ -508,11 +551,15 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
   s.firstIterationDone = false;
   s.reportedDepth = 0;
   s.reportedNodes = 0;
+  s.nodeLimit = go.nodes;
+  s.mateLimit = go.mate;
+  s.nodeReports = NodeReports{};
+  s.limitReached = false;
   s.searching = true;
   s.engineDone = false;
   s.stopRequested = false;
   // Only a search that nothing but stop ends holds its bestmove for the stop.
-  bool hold = clock.analysis == 2 && go.movetime < 0 && !s.timeManaged;
+  const bool hold = WaitsForStop(go);
   s.searchThread = std::thread(SearchThread, std::ref(s), std::move(record), hold);
   s.monitorThread = std::thread(MonitorThread, std::ref(s), deadlineMs);
 }

@@ -12,6 +12,9 @@ namespace {
 // centisecond arithmetic; nobody plays with more than eleven days anyway.
 constexpr int64_t MaxClockSeconds = 1000000;
 constexpr int MovetimeOverheadMs = 10;
+// The node rate between reports is measured over at least this long: two
+// reports a few microseconds apart say little about it.
+constexpr int64_t RateWindowUs = 2000;
 
 std::string SquareName(int square) {
   return std::string(1, static_cast<char>('a' + FileOf(square))) +
@@ -24,6 +27,13 @@ bool LooksLikeMove(const std::string& w) {
   auto rank = [](char c) { return c >= '1' && c <= '8'; };
   bool promotion = w.size() == 5 && std::string("qrbn").find(w[4]) != std::string::npos;
   return (w.size() == 4 || promotion) && file(w[0]) && rank(w[1]) && file(w[2]) && rank(w[3]);
+}
+
+int64_t OwnTime(const GoRequest& go, bool whiteToMove) {
+  return whiteToMove ? go.wtime : go.btime;
+}
+int64_t OwnIncrement(const GoRequest& go, bool whiteToMove) {
+  return whiteToMove ? go.winc : go.binc;
 }
 
 } // namespace
@@ -72,17 +82,16 @@ std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
       target = &go.depth, low = 1;
     else if (w == "movetime")
       target = &go.movetime, low = 1;
-    bool unsupported = w == "nodes" || w == "mate";
-    if (!target && !unsupported) return "unknown go parameter '" + w + "'";
+    else if (w == "nodes")
+      target = &go.nodes, low = 1;
+    else if (w == "mate")
+      target = &go.mate, low = 1;
+    if (!target) return "unknown go parameter '" + w + "'";
     int64_t value = 0;
     if (i + 1 >= words.size() || !ParseWholeNumber(words[i + 1], value))
       return "go " + w + " needs a whole number" +
              (i + 1 < words.size() ? ", not '" + words[i + 1] + "'" : "");
     ++i;
-    if (unsupported) {
-      notes.push_back(w + " is not supported; ignored");
-      continue;
-    }
     if (value < low)
       return "go " + w + " " + words[i] + " is out of range (at least " + std::to_string(low) + ")";
     if (value < 0) {
@@ -95,6 +104,11 @@ std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
   return "";
 }
 
+bool WaitsForStop(const GoRequest& go) {
+  return go.infinite || (go.wtime < 0 && go.btime < 0 && go.depth < 0 && go.movetime < 0 &&
+                         go.nodes < 0 && go.mate < 0);
+}
+
 HostClock FrontEndStoppedClock() {
   HostClock f;
   f.mode = 1;
@@ -105,8 +119,8 @@ HostClock FrontEndStoppedClock() {
 
 HostClock ClockFieldsForGo(const GoRequest& go, bool whiteToMove) {
   HostClock f;
-  int64_t own = whiteToMove ? go.wtime : go.btime;
-  int64_t inc = whiteToMove ? go.winc : go.binc;
+  const int64_t own = OwnTime(go, whiteToMove);
+  const int64_t inc = OwnIncrement(go, whiteToMove);
   if (go.infinite) return FrontEndStoppedClock();
   if (go.depth > 0) {
     f.mode = 2;
@@ -125,10 +139,10 @@ HostClock ClockFieldsForGo(const GoRequest& go, bool whiteToMove) {
 }
 
 bool ClockOfGo(const GoRequest& go, bool whiteToMove, MoveClock& clock) {
-  const int64_t own = whiteToMove ? go.wtime : go.btime;
+  const int64_t own = OwnTime(go, whiteToMove);
   if (go.infinite || go.depth > 0 || go.movetime > 0 || own < 0) return false;
   clock.remainingMs = own;
-  clock.incrementMs = std::max<int64_t>(0, whiteToMove ? go.winc : go.binc);
+  clock.incrementMs = std::max<int64_t>(0, OwnIncrement(go, whiteToMove));
   clock.movesToGo = std::max<int64_t>(0, go.movestogo);
   return true;
 }
@@ -136,11 +150,34 @@ bool ClockOfGo(const GoRequest& go, bool whiteToMove, MoveClock& clock) {
 int64_t StopDeadlineMs(const GoRequest& go, bool whiteToMove) {
   if (go.infinite) return -1;
   if (go.movetime > 0) return std::max<int64_t>(1, go.movetime - MovetimeOverheadMs);
-  int64_t own = whiteToMove ? go.wtime : go.btime;
+  const int64_t own = OwnTime(go, whiteToMove);
   if (own < 0) return -1;
   // The engine plans far less than this; the net only catches a search
   // that would otherwise lose on time.
   return std::max<int64_t>(1, own / 2);
+}
+
+bool MateFound(int64_t mateMoves, int value, int kind) {
+  return kind == HostScoreMate && value >= 0 && value + 1 <= mateMoves;
+}
+
+void AddNodeReport(NodeReports& reports, uint32_t nodes, int64_t atUs) {
+  // The older report stays the rate's base until the window is long enough,
+  // and moves on before it grows stale.
+  if (atUs - reports.atUs >= RateWindowUs || atUs - reports.previousAtUs >= 4 * RateWindowUs) {
+    reports.previousNodes = reports.nodes;
+    reports.previousAtUs = reports.atUs;
+  }
+  reports.nodes = nodes;
+  reports.atUs = atUs;
+}
+
+int64_t EstimatedNodes(const NodeReports& reports, int64_t nowUs) {
+  const int64_t span = reports.atUs - reports.previousAtUs;
+  const int64_t since = nowUs - reports.atUs;
+  if (span <= 0 || since <= 0) return reports.nodes;
+  const int64_t gained = static_cast<int64_t>(reports.nodes) - reports.previousNodes;
+  return reports.nodes + static_cast<int64_t>(static_cast<double>(gained) * since / span);
 }
 
 std::string UciScore(int value, int kind) {

@@ -20,6 +20,8 @@ struct GoRequest {
   int64_t movestogo = -1;
   int64_t depth = -1;
   int64_t movetime = -1;
+  int64_t nodes = -1;
+  int64_t mate = -1; // moves
   bool infinite = false;
 };
 
@@ -29,6 +31,10 @@ struct GoRequest {
 std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
                     std::vector<std::string>& notes);
 
+// True for a go whose bestmove waits for stop, as UCI asks of go infinite: go
+// infinite, and a bare go that names no limit at all.
+bool WaitsForStop(const GoRequest& go);
+
 // The clock fields of a search that the front end ends itself: analysis mode
 // (the engine never times out) on an empty clock, on which the engine always
 // starts at depth 1, so that its first iteration is over within microseconds.
@@ -36,7 +42,8 @@ HostClock FrontEndStoppedClock();
 
 // The clock fields for the engine's own time management: our side's clock in
 // whole seconds, rounded down so that the engine never believes it has more
-// time than it has. movetime and infinite run as FrontEndStoppedClock.
+// time than it has. movetime, infinite, and nodes or mate alone run as
+// FrontEndStoppedClock.
 HostClock ClockFieldsForGo(const GoRequest& go, bool whiteToMove);
 
 // True for a go that plays on the clock (our side's time given, and neither
@@ -48,6 +55,21 @@ bool ClockOfGo(const GoRequest& go, bool whiteToMove, MoveClock& clock);
 // clock rule, in ms from the go, or -1 for none: movetime, and for a clock a
 // safety net well inside the remaining time.
 int64_t StopDeadlineMs(const GoRequest& go, bool whiteToMove);
+
+// go mate N: a reported score of kind 2 (a mate distance) is a mate in at
+// most `mateMoves` moves for the side to move.
+bool MateFound(int64_t mateMoves, int value, int kind);
+
+// go nodes N: the engine's node count arrives only with some reports (each
+// root move from iteration 6 on, each variation), seconds apart in a deep
+// search. Between two reports the count is estimated from the rate between
+// the last two.
+struct NodeReports {
+  uint32_t nodes = 0, previousNodes = 0;
+  int64_t atUs = 0, previousAtUs = 0; // when they arrived, from the go
+};
+void AddNodeReport(NodeReports& reports, uint32_t nodes, int64_t atUs);
+int64_t EstimatedNodes(const NodeReports& reports, int64_t nowUs);
 
 // "cp 35", "mate 3", "mate -2" from the engine's report: kind 1 is a value in
 // centipawns, kind 2 a mate distance counting the further moves of the mated
