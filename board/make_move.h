@@ -4,6 +4,21 @@
 // then leave pos half made: callers always work on a copy.
 #pragma once
 
+#include "board/hash_keys.h"
 #include "board/position.h"
 
 int MakeMove(Position& pos, Move move);
+
+// The successor's key for a prefetch: exact for every move but castling,
+// promotions, en passant and moves that take away castling rights.
+inline HashKey KeyAfterMove(const Position& pos, Move move) {
+  const int from = MoveFrom(move), to = MoveTo(move);
+  const BoardSquare mover = pos.board[from];
+  const int code = PieceCode(mover.kind, mover.side);
+  HashKey key = pos.key ^ PieceKeys[code][from] ^ PieceKeys[code][to] ^ BlackToMoveKey ^
+                WhiteToMoveKey;
+  const BoardSquare victim = pos.board[to];
+  if (victim.kind != EMPTY) key ^= PieceKeys[PieceCode(victim.kind, victim.side)][to];
+  if (pos.epSquare) key ^= EpKeys[pos.epSquare] ^ EpKeys[0];
+  return key;
+}

@@ -83,7 +83,7 @@ int Quiesce(SearchWorker& w, int ply, int alpha, int beta) {
     w.pollCounter += 1;
     // The previous move left its king en prise.
     if (pos.board[MoveTo(move)].kind == KING) return KingCaptureScore;
-    w.plyStack[ply + 1] = pos;
+    CopyPosition(w.plyStack[ply + 1], pos);
     MakeCapture(w.plyStack[ply + 1], move);
     const int v = -Quiesce(w, ply + 1, -beta, -alpha);
     if (v > alpha) {

@@ -90,7 +90,7 @@ inline int ProbeTablebases(SearchWorker& w, const Position& pos, int ply) {
 }
 
 inline void MakeNullMove(const Position& pos, Position& child) {
-  child = pos;
+  CopyPosition(child, pos);
   child.sideToMove = pos.sideToMove ^ 1;
   child.key ^= WhiteToMoveKey;
   child.key ^= BlackToMoveKey;
@@ -118,7 +118,7 @@ int TryNullMove(SearchWorker& w, const Position& pos, int beta, int depth, int p
   if (v >= beta) {
     if (deep) {
       w.nodeCount += 1;
-      child = pos;
+      CopyPosition(child, pos);
       child.lastMove = 0;
       v = Search(w, beta - 1, beta, depth - R - OnePly, ply + 1);
       if (v == TimeoutScore) return TimeoutScore;
@@ -138,7 +138,7 @@ int TryNullMove(SearchWorker& w, const Position& pos, int beta, int depth, int p
 // stack entry) finds one. Returns TimeoutScore on a timeout, else SearchOn.
 int DeepenForHashMove(SearchWorker& w, const Position& pos, int alpha, int beta, int depth, int ply,
                       Move& hashMove) {
-  w.plyStack[ply + 1] = pos;
+  CopyPosition(w.plyStack[ply + 1], pos);
   int r = Search(w, alpha, beta, depth - IidReduction, ply + 1);
   if (r == TimeoutScore) return TimeoutScore;
   if (r <= alpha) {
@@ -156,7 +156,7 @@ void OrderByEvaluation(SearchWorker& w, const Position& pos, MoveList& list, int
   for (int i = 0; i < list.count; ++i) {
     MoveEntry& entry = list.entries[i];
     if (entry.move == hashMove) continue;
-    w.plyStack[ply + 1] = pos;
+    CopyPosition(w.plyStack[ply + 1], pos);
     if (MakeMove(w.plyStack[ply + 1], entry.move))
       entry.score = -Quiesce(w, ply + 1, MateScore, -MateScore);
   }
@@ -281,14 +281,20 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
   }
 
   int legalMoves = 0;
+  if (list.count > 0) PickNext(list, 0);
   for (int i = 0; i < list.count; ++i) {
-    PickNext(list, i);
     const Move move = list.entries[i].move;
     if (best >= beta) break;
+    // The next move is picked now (nothing reorders the list meanwhile), so
+    // that its bucket is on its way while this move is searched.
+    if (i + 1 < list.count) {
+      PickNext(list, i + 1);
+      TtPrefetch(tt, KeyAfterMove(pos, list.entries[i + 1].move));
+    }
     w.nodeCount += 1;
     w.pollCounter += 1;
     Position& child = w.plyStack[ply + 1];
-    child = pos;
+    CopyPosition(child, pos);
     if (!MakeMove(child, move)) continue;
     TtPrefetch(tt, child.key);
     if (ply == 0 && w.iterationDepth > CurrentMoveReportDepth) {

@@ -39,6 +39,10 @@ int TtHashMove(const TranspositionTable& tt, HashKey key);
 
 // Starts fetching the key's bucket into the cache ahead of a probe.
 inline void TtPrefetch(const TranspositionTable& tt, HashKey key) {
-  __builtin_prefetch(tt.entries + ((key.hi & (tt.entryCount - 1)) & ~1u));
+  const char* bucket =
+      reinterpret_cast<const char*>(tt.entries + ((key.hi & (tt.entryCount - 1)) & ~1u));
+  // A 40-byte bucket may straddle two cache lines: its last byte's comes too.
+  __builtin_prefetch(bucket);
+  __builtin_prefetch(bucket + 2 * sizeof(TtEntry) - 1);
 }
 void TtStorePvMove(TranspositionTable& tt, HashKey key, int move);
