@@ -276,6 +276,8 @@ TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
 
   ExpectLegalBestMove(Search("go movetime 200", start), start);
   ExpectLegalBestMove(Search("go wtime 2000 btime 2000 winc 20 binc 20", start), start);
+  // Only the other side's clock: played as ours, not searched without end.
+  ExpectLegalBestMove(Search("go btime 300", start), start);
 
   // A fixed depth reports every iteration, the root moves from depth 6 on,
   // and scores, nodes, time, nps and a legal pv.

@@ -34,6 +34,9 @@ const GoCase GoCases[] = {
      150000},
     {"wtime 9000000000000 btime 1", true, 1, 1000000, 0, 32767, 0, 0, 4500000000000},
     {"wtime -20 btime 1000", true, 1, 0, 0, 32767, 0, 0, 1},
+    // Only the other side's clock: ours is taken to be the same.
+    {"btime 5000 binc 2000", true, 1, 5, 2, 32767, 0, 0, 2500},
+    {"wtime 2999 winc 999 movestogo 3", false, 1, 2, 0, 3, 0, 0, 1499},
     // Searches the front end ends: analysis on an empty clock, from depth 1.
     {"movetime 500", true, 1, 0, 0, 32767, 0, 2, 490},
     {"movetime 500 wtime 1000", true, 1, 0, 0, 32767, 0, 2, 490},
@@ -82,6 +85,7 @@ TEST(UciTranslation, OnlyAnUnlimitedGoWaitsForStop) {
       {"depth 3", false},
       {"movetime 50", false},
       {"wtime 1000", false},
+      {"btime 1000", false},
       {"searchmoves e2e4", true},
       {"ponder", true},
   };
@@ -202,6 +206,9 @@ TEST(UciTimeManager, ClockBecomesTargetAndHardLimit) {
       // quarters of the increment; at most four targets.
       {"wtime 10000 btime 10000 winc 100 binc 100", true, 50, false, 406, 1624},
       {"wtime 10000 btime 4000 winc 100 binc 200", false, 50, false, 281, 1124},
+      // Only the other side's clock given: we play on it as if it were ours.
+      {"btime 10000 binc 100", true, 50, false, 406, 1624},
+      {"wtime 4000 winc 200", false, 50, false, 281, 1124},
       {"wtime 60000 btime 60000 winc 600 binc 600", true, 30, false, 2449, 9796},
       // Moves to go share the clock; far-off controls count as 50 moves.
       {"wtime 60000 btime 60000 movestogo 40", true, 50, false, 1498, 5992},
@@ -231,9 +238,8 @@ TEST(UciTimeManager, ClockBecomesTargetAndHardLimit) {
     EXPECT_EQ(times.minimumDepth, c.onlyMove ? 1 : 5);
   }
   // Searches with other limits are not played on our clock.
-  for (const char* text :
-       {"movetime 500 wtime 1000 btime 1000", "infinite wtime 1000 btime 1000",
-        "depth 6 wtime 1000 btime 1000", "", "btime 1000", "nodes 1000 mate 2"}) {
+  for (const char* text : {"movetime 500 wtime 1000 btime 1000", "infinite wtime 1000 btime 1000",
+                           "depth 6 wtime 1000 btime 1000", "", "nodes 1000 mate 2"}) {
     GoRequest go;
     std::vector<std::string> notes;
     ASSERT_EQ(ParseGo(Words(text), go, notes), "");

@@ -29,11 +29,15 @@ bool LooksLikeMove(const std::string& w) {
   return (w.size() == 4 || promotion) && file(w[0]) && rank(w[1]) && file(w[2]) && rank(w[3]);
 }
 
+// True when we play on White's clock: ours, or White's when only that is given.
+bool OnWhiteClock(const GoRequest& go, bool whiteToMove) {
+  return (whiteToMove ? go.wtime : go.btime) >= 0 ? whiteToMove : !whiteToMove;
+}
 int64_t OwnTime(const GoRequest& go, bool whiteToMove) {
-  return whiteToMove ? go.wtime : go.btime;
+  return OnWhiteClock(go, whiteToMove) ? go.wtime : go.btime;
 }
 int64_t OwnIncrement(const GoRequest& go, bool whiteToMove) {
-  return whiteToMove ? go.winc : go.binc;
+  return OnWhiteClock(go, whiteToMove) ? go.winc : go.binc;
 }
 
 } // namespace

@@ -40,13 +40,18 @@ bool WaitsForStop(const GoRequest& go);
 // starts at depth 1, so that its first iteration is over within microseconds.
 HostClock FrontEndStoppedClock();
 
+// A go may give only the other side's clock (a GUI that times one player, or
+// one that sends the clock of the side that just moved): we then play on that
+// clock and increment as if they were ours, so that the search still ends in
+// about the time the game is played at. Everything below reads our clock so.
+
 // The clock fields for the engine's own time management: our side's clock in
 // whole seconds, rounded down so that the engine never believes it has more
 // time than it has. movetime, infinite, and nodes or mate alone run as
 // FrontEndStoppedClock.
 HostClock ClockFieldsForGo(const GoRequest& go, bool whiteToMove);
 
-// True for a go that plays on the clock (our side's time given, and neither
+// True for a go that plays on the clock (a side's time given, and neither
 // movetime, depth nor infinite), with our clock in `clock`; the overhead and
 // the only-move flag are left to the caller.
 bool ClockOfGo(const GoRequest& go, bool whiteToMove, MoveClock& clock);
