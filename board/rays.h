@@ -3,6 +3,7 @@
 // the order the generators visit them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // Ray directions and their square deltas.
@@ -70,3 +71,26 @@ constexpr StepTables BuildStepTables() {
 }
 
 inline constexpr StepTables Steps = BuildStepTables();
+
+// The squares of each ray from each square, as a bit set.
+struct RayMaskTable {
+  uint64_t masks[64][8];
+};
+
+constexpr RayMaskTable BuildRayMasks() {
+  RayMaskTable t{};
+  for (int sq = 0; sq < 64; ++sq)
+    for (int d = 0; d < 8; ++d)
+      for (int k = 1; k <= Steps.rayLength[sq][d]; ++k)
+        t.masks[sq][d] |= uint64_t{1} << (sq + k * RayDelta[d]);
+  return t;
+}
+
+inline constexpr RayMaskTable RayMasks = BuildRayMasks();
+
+// The nearest occupied square along ray d from `start` (not included), or -1.
+inline int FirstOccupied(uint64_t men, int start, int d) {
+  const uint64_t blockers = men & RayMasks.masks[start][d];
+  if (blockers == 0) return -1;
+  return RayDelta[d] > 0 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+}

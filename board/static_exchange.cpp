@@ -10,22 +10,6 @@
 
 namespace {
 
-// The squares of each ray from each square, as a bit set.
-struct RayMaskTable {
-  uint64_t masks[64][8];
-};
-
-constexpr RayMaskTable BuildRayMasks() {
-  RayMaskTable t{};
-  for (int sq = 0; sq < 64; ++sq)
-    for (int d = 0; d < 8; ++d)
-      for (int k = 1; k <= Steps.rayLength[sq][d]; ++k)
-        t.masks[sq][d] |= uint64_t{1} << (sq + k * RayDelta[d]);
-  return t;
-}
-
-constexpr RayMaskTable RayMasks = BuildRayMasks();
-
 // The knight jumps from each square, as a bit set.
 struct KnightMaskTable {
   uint64_t masks[64];
@@ -40,41 +24,6 @@ constexpr KnightMaskTable BuildKnightMasks() {
 }
 
 constexpr KnightMaskTable KnightMasks = BuildKnightMasks();
-
-// The occupied squares and the knights' squares of a board.
-struct Occupancy {
-  uint64_t men;
-  uint64_t knights;
-};
-
-Occupancy ReadOccupancy(const BoardSquare* board) {
-#if defined(__SSE2__)
-  // Sixteen squares' kinds per vector: each square's kind is the low byte of
-  // a 16-bit pair, packed down to one byte each.
-  const __m128i kindBytes = _mm_set1_epi16(0xFF);
-  const __m128i empty = _mm_setzero_si128();
-  const __m128i knight = _mm_set1_epi8(KNIGHT);
-  const char* bytes = reinterpret_cast<const char*>(board);
-  uint64_t vacant = 0, knights = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i low =
-        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i)), kindBytes);
-    const __m128i high = _mm_and_si128(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i + 16)), kindBytes);
-    const __m128i kinds = _mm_packus_epi16(low, high);
-    vacant |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, empty))) << (16 * i);
-    knights |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, knight))) << (16 * i);
-  }
-  return {~vacant, knights};
-#else
-  Occupancy o{0, 0};
-  for (int sq = 0; sq < 64; ++sq) {
-    if (board[sq].kind != EMPTY) o.men |= uint64_t{1} << sq;
-    if (board[sq].kind == KNIGHT) o.knights |= uint64_t{1} << sq;
-  }
-  return o;
-#endif
-}
 
 struct ExchangeEntry {
   int16_t value;
@@ -105,11 +54,7 @@ struct Exchange {
   }
 
   // The nearest man along ray d from `start`, or -1.
-  int FirstOccupied(int start, int d) const {
-    const uint64_t blockers = men & RayMasks.masks[start][d];
-    if (blockers == 0) return -1;
-    return RayDelta[d] > 0 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
-  }
+  int FirstOccupied(int start, int d) const { return ::FirstOccupied(men, start, d); }
 
   // Bishops and queens on the ray, kings and the pawns of `pawnSide` next
   // to `to`.
@@ -172,12 +117,11 @@ inline ExchangeEntry TakeCheapest(ExchangeList& list, int first) {
 // returned as soon as it cannot be negative: the best result so far only
 // ever grows.
 template <bool StopWhenNonNegative>
-int ExchangeValue(int to, const Position& pos, int side, int from) {
+int ExchangeValue(int to, const Position& pos, int side, int from, const Occupancy& occupancy) {
   const int o = side ^ 1;
   int gain = PieceValue[pos.board[to].kind];
   const int firstValue = PieceValue[pos.board[from].kind];
   if (StopWhenNonNegative && gain >= firstValue) return gain - firstValue;
-  const Occupancy occupancy = ReadOccupancy(pos.board);
   Exchange x;
   x.board = pos.board;
   x.men = occupancy.men & ~(uint64_t{1} << from);
@@ -218,10 +162,44 @@ int ExchangeValue(int to, const Position& pos, int side, int from) {
 
 } // namespace
 
+Occupancy ReadOccupancy(const Position& pos) {
+  const BoardSquare* board = pos.board;
+#if defined(__SSE2__)
+  // Sixteen squares' kinds per vector: each square's kind is the low byte of
+  // a 16-bit pair, packed down to one byte each.
+  const __m128i kindBytes = _mm_set1_epi16(0xFF);
+  const __m128i empty = _mm_setzero_si128();
+  const __m128i knight = _mm_set1_epi8(KNIGHT);
+  const char* bytes = reinterpret_cast<const char*>(board);
+  uint64_t vacant = 0, knights = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i low =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i)), kindBytes);
+    const __m128i high = _mm_and_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i + 16)), kindBytes);
+    const __m128i kinds = _mm_packus_epi16(low, high);
+    vacant |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, empty))) << (16 * i);
+    knights |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, knight))) << (16 * i);
+  }
+  return {~vacant, knights};
+#else
+  Occupancy o{0, 0};
+  for (int sq = 0; sq < 64; ++sq) {
+    if (board[sq].kind != EMPTY) o.men |= uint64_t{1} << sq;
+    if (board[sq].kind == KNIGHT) o.knights |= uint64_t{1} << sq;
+  }
+  return o;
+#endif
+}
+
+int StaticExchange(int to, const Position& pos, int side, int from, const Occupancy& occupancy) {
+  return ExchangeValue<false>(to, pos, side, from, occupancy);
+}
+
 int StaticExchange(int to, const Position& pos, int side, int from) {
-  return ExchangeValue<false>(to, pos, side, from);
+  return ExchangeValue<false>(to, pos, side, from, ReadOccupancy(pos));
 }
 
 bool StaticExchangeNonNegative(int to, const Position& pos, int side, int from) {
-  return ExchangeValue<true>(to, pos, side, from) >= 0;
+  return ExchangeValue<true>(to, pos, side, from, ReadOccupancy(pos)) >= 0;
 }

@@ -3,7 +3,17 @@
 
 #include "board/position.h"
 
+// The occupied squares and the knights' squares of a board, as bit sets.
+struct Occupancy {
+  uint64_t men;
+  uint64_t knights;
+};
+Occupancy ReadOccupancy(const Position& pos);
+
 int StaticExchange(int to, const Position& pos, int side, int from);
+// The same with the position's occupancy read already: a generator scores
+// all its captures with one reading.
+int StaticExchange(int to, const Position& pos, int side, int from, const Occupancy& occupancy);
 
 // Exactly StaticExchange(to, pos, side, from) >= 0, answered as soon as the
 // exchange has settled it.
