@@ -80,7 +80,8 @@ struct ReportState {
   int depth = 0;
   int nodes = 0;
   int moveNumber = 0;
-  std::string move; // the root move being searched, in SAN
+  std::string move;           // the root move being searched, in SAN
+  std::string shownVariation; // depth, score and variation of the last line printed
   std::chrono::steady_clock::time_point start;
   bool terminal = false;
   bool statusShown = false;
@@ -142,6 +143,8 @@ void DrawStatus() {
   State.statusShown = true;
 }
 
+// A variation line, unless depth, score and variation are those of the line
+// before: the engine reports an iteration's variation again when it ends.
 void PrintPv(const uint8_t* record) {
   const int length = ReadI16(record, PvLengthOffset);
   std::string line;
@@ -152,13 +155,16 @@ void PrintPv(const uint8_t* record) {
     line += ' ' + MoveToSan(pos, m);
     MakeMove(pos, m);
   }
+  const std::string score =
+      ScoreText(ReadI16(record, PvScoreValueOffset), ReadI16(record, PvScoreKindOffset));
+  const std::string variation = std::to_string(State.depth) + ' ' + score + line;
+  if (variation == State.shownVariation) return;
+  State.shownVariation = variation;
   const double seconds = Seconds();
   const long long nps = seconds > 0 ? static_cast<long long>(State.nodes / seconds) : 0;
   ClearStatus();
-  std::printf(
-      "depth %2d  score %-9s  time %7.2fs  nodes %11d  nps %9lld  pv%s\n", State.depth,
-      ScoreText(ReadI16(record, PvScoreValueOffset), ReadI16(record, PvScoreKindOffset)).c_str(),
-      seconds, State.nodes, nps, line.c_str());
+  std::printf("depth %2d  score %-9s  time %7.2fs  nodes %11d  nps %9lld  pv%s\n", State.depth,
+              score.c_str(), seconds, State.nodes, nps, line.c_str());
   std::fflush(stdout);
 }
 

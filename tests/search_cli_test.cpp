@@ -42,9 +42,15 @@ TEST(SearchCli, ThinkPrintsEachVariationAndTheBestMove) {
     ASSERT_GE(lines.size(), 2u) << result.output;
     EXPECT_TRUE(ContainsPattern(lines.back(), c.best)) << lines.back();
     EXPECT_TRUE(ContainsPattern(lines[lines.size() - 2], c.lastPv)) << lines[lines.size() - 2];
-    for (size_t i = 0; i + 1 < lines.size(); ++i)
-      EXPECT_TRUE(ContainsPattern(lines[i], R"(^depth +[0-9]+  score .* time .* nodes .* nps )"))
-          << lines[i];
+    // No line repeats the depth, score and variation of the one before it.
+    std::string shown;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      EXPECT_TRUE(ContainsPattern(l, R"(^depth +[0-9]+  score .* time .* nodes .* nps )")) << l;
+      const std::string variation = l.substr(0, l.find(" time ")) + l.substr(l.find(" pv"));
+      EXPECT_NE(variation, shown) << "repeated: " << l;
+      shown = variation;
+    }
   }
 }
 

@@ -285,14 +285,26 @@ TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
   ExpectLegalBestMove(lines, start);
   for (int d = 1; d <= 7; ++d) EXPECT_TRUE(Contains(lines, "info depth " + std::to_string(d)));
   EXPECT_TRUE(Contains(lines, "currmovenumber 1"));
+  // A variation is shown once: when it is reported again unchanged, a line
+  // of counts alone follows.
   bool scored = false;
+  std::string shown;
   for (const std::string& l : lines) {
+    if (l.rfind("info time ", 0) == 0) {
+      EXPECT_NE(shown, "") << "counts before any variation";
+      for (const char* field : {" nodes ", " nps "})
+        EXPECT_NE(l.find(field), std::string::npos) << l;
+    }
     if (l.find(" score cp ") == std::string::npos) continue;
     scored = true;
     for (const char* field : {" time ", " nodes ", " nps ", " pv "})
       EXPECT_NE(l.find(field), std::string::npos) << l;
+    const std::string variation = l.substr(0, l.find(" time ")) + l.substr(l.find(" pv "));
+    EXPECT_NE(variation, shown) << "repeated: " << l;
+    shown = variation;
   }
   EXPECT_TRUE(scored);
+  EXPECT_TRUE(Contains(lines, "info time "));
 
   // Mate scores count moves, negative when the engine is mated.
   Position mating = After("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");

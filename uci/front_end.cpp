@@ -94,6 +94,7 @@ struct UciState {
   int firstDepth = 0;
   int reportedDepth = 0;
   uint32_t reportedNodes = 0;
+  std::string shownVariation; // depth, score and pv of the last variation line
   int64_t nodeLimit = -1, mateLimit = -1;
   // The node reports, shared with the monitor, which estimates the count
   // between them.
@@ -197,13 +198,13 @@ void OnReport(int code, int, int, void* recordPointer) {
     Emit("info currmove " + move + " currmovenumber " +
          std::to_string(ReadI16(record, MoveNumberOffset)));
   } else if (code == MsgPv) {
-    int64_t ms = MillisecondsSince(s.goStart);
-    std::string line = "info depth " + std::to_string(s.reportedDepth);
+    const int64_t ms = MillisecondsSince(s.goStart);
     const int value = ReadI16(record, PvScoreValueOffset),
               kind = ReadI16(record, PvScoreKindOffset);
-    std::string score = UciScore(value, kind);
-    if (!score.empty()) line += " score " + score;
-    line +=
+    const std::string score = UciScore(value, kind);
+    std::string variation = "depth " + std::to_string(s.reportedDepth);
+    if (!score.empty()) variation += " score " + score;
+    const std::string counts =
         " time " + std::to_string(ms) + " nodes " + std::to_string(s.reportedNodes) + " nps " +
         std::to_string(s.reportedNodes * 1000ull / static_cast<uint64_t>(std::max<int64_t>(ms, 1)));
     int length = std::clamp<int>(ReadI16(record, PvLengthOffset), 0, MaxReportedPv);
@@ -214,8 +215,15 @@ void OnReport(int code, int, int, void* recordPointer) {
       if (move.empty() || !PlayUci(pos, move)) break;
       pv += " " + move;
     }
-    if (!pv.empty()) line += " pv" + pv;
-    Emit(line);
+    if (!pv.empty()) pv = " pv" + pv;
+    // The engine reports an iteration's variation again when the iteration
+    // ends; unchanged, it only brings the counts up to date.
+    if (variation + pv == s.shownVariation) {
+      Emit("info" + counts);
+    } else {
+      s.shownVariation = variation + pv;
+      Emit("info " + variation + counts + pv);
+    }
     if (MateFound(s.mateLimit, value, kind)) LimitReached(s);
   }
 }
@@ -551,6 +559,7 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
   s.firstIterationDone = false;
   s.reportedDepth = 0;
   s.reportedNodes = 0;
+  s.shownVariation.clear();
   s.nodeLimit = go.nodes;
   s.mateLimit = go.mate;
   s.nodeReports = NodeReports{};
