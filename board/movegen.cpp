@@ -1,6 +1,5 @@
 #include "board/movegen.h"
 
-#include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/rays.h"
 #include "board/static_exchange.h"
@@ -15,23 +14,51 @@ constexpr int KnightPromotionScore = 10000030;
 constexpr int GoodCaptureScore = 10000000;
 constexpr int KillerScores[3] = {6000000, 4000000, 2000000};
 
-// In check: whether the move may get the king out of it. The geometric test
-// first, then the board of a scratch copy with the move made on it.
-[[gnu::noinline]] bool Evades(const Position& pos, int from, int to, int flags) {
+// In check: the board's men as a bit set and the side to move's king, read
+// once per generation.
+struct CheckBoard {
+  uint64_t men;
+  int king;
+};
+
+// Whether the first man on ray d from `target`, on the board `men` after the
+// move, is an attacker of side o; `to` holds the mover, not a man of o.
+inline bool RayAttacker(const Position& pos, uint64_t men, int target, int to, int d, int o) {
+  const int t = FirstOccupied(men, target, d);
+  if (t < 0 || t == to) return false;
+  const BoardSquare b = pos.board[t];
+  if (b.side != o) return false;
+  const bool adjacent = t == target + RayDelta[d];
+  if (d >= RAY_EAST) return b.kind == ROOK || b.kind == QUEEN || (adjacent && b.kind == KING);
+  const bool pawnSide = d == RAY_UP_RIGHT || d == RAY_UP_LEFT ? o == BLACK : o == WHITE;
+  return b.kind == BISHOP || b.kind == QUEEN ||
+         (adjacent && (b.kind == KING || (b.kind == PAWN && pawnSide)));
+}
+
+// In check: whether the move gets the king out of it. The geometric test
+// first, then the attacks on the king's square of the board after the move,
+// with the moved man and the captured ones' squares changed in the bit set.
+[[gnu::noinline]] bool Evades(const Position& pos, const CheckBoard& check, int from, int to,
+                              int flags) {
   const int s = pos.sideToMove;
   const int o = s ^ 1;
-  const int king = KingSquare(pos, s);
+  const int king = check.king;
   const int moverKind = pos.board[from].kind;
   const bool mayHelp = SameLine[to][king] ||
                        (KnightMove[to][king] && pos.board[to].kind == KNIGHT) ||
                        (flags & MOVE_EP) || moverKind == KING;
   if (!mayHelp) return false;
-  Position scratch;
-  CopyPosition(scratch, pos);
-  scratch.board[to] = scratch.board[from];
-  scratch.board[from] = {EMPTY, NO_SIDE};
-  if (flags & MOVE_EP) scratch.board[s == WHITE ? to - 8 : to + 8] = {EMPTY, NO_SIDE};
-  return !Attacks(moverKind == KING ? to : king, scratch, o, 1);
+  uint64_t men = (check.men & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+  if (flags & MOVE_EP) men &= ~(uint64_t{1} << (s == WHITE ? to - 8 : to + 8));
+  const int target = moverKind == KING ? to : king;
+  for (int d = RAY_UP_RIGHT; d <= RAY_NORTH; ++d)
+    if (RayAttacker(pos, men, target, to, d, o)) return false;
+  const int8_t* jumps = Steps.knightTargets[target];
+  for (int i = 1; i <= jumps[0]; ++i) {
+    const BoardSquare b = pos.board[jumps[i]];
+    if (b.kind == KNIGHT && b.side == o && jumps[i] != to) return false;
+  }
+  return true;
 }
 
 // The search's ordering inputs for the side to move and the record's check
@@ -43,6 +70,7 @@ struct Ordering {
   Move hashMove;
   bool anyKiller; // no move word is 0, so empty slots never match
   bool inCheck;
+  CheckBoard check; // read only in check
 };
 
 // Scores the move as it is written and, in check, keeps only evasions;
@@ -54,7 +82,7 @@ template <int Kind, int S>
   MoveEntry& entry = *out;
   const Move move = MakeMoveWord(from, to, flags);
   entry.move = move;
-  if (order.inCheck && !Evades(pos, from, to, flags)) [[unlikely]] {
+  if (order.inCheck && !Evades(pos, order.check, from, to, flags)) [[unlikely]] {
     entry.score = 0;
     return;
   }
@@ -190,11 +218,13 @@ void Generate(const Position& pos, MoveList& list, const OrderingTables& tables,
   // again after every entry written, which may alias it.
   MoveEntry* out = list.entries;
   const Move* killers = tables.killerSlots[S];
-  const Ordering order = {tables.historyTable,
-                          {killers[0], killers[1], killers[2]},
-                          hashMove,
-                          (killers[0] | killers[1] | killers[2]) != 0,
-                          pos.inCheck != 0};
+  Ordering order = {tables.historyTable,
+                    {killers[0], killers[1], killers[2]},
+                    hashMove,
+                    (killers[0] | killers[1] | killers[2]) != 0,
+                    pos.inCheck != 0,
+                    {}};
+  if (order.inCheck) order.check = {ReadOccupancy(pos).men, KingSquare(pos, S)};
   const PieceList* lists = pos.pieceLists[S];
   for (int i = 1; i <= lists[PAWN].count; ++i)
     GeneratePawnMoves<S>(pos, out, lists[PAWN].squares[i], order);
