@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "eval/eval_trace.h"
@@ -135,8 +133,6 @@ void Measure(const char* name, const std::vector<Sample>& samples, Mode mode) {
 } // namespace
 
 int main() {
-  InitHashKeys();
-  InitGeometry();
   SizeHashTables(Tables, 64);
   Eval.pawnTable = &Tables.pawnTable;
   const std::vector<Sample> samples = DrawPositions();

@@ -14,8 +14,6 @@
 #include <string>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/perft.h"
 #include "tests/support/engine_process.h"
 
@@ -70,8 +68,6 @@ bool StockfishPerft(EngineProcess& engine, const std::string& fen, int depth, ui
 } // namespace
 
 int main(int argc, char** argv) {
-  InitGeometry();
-  InitHashKeys();
   BenchPosition positions[] = {
       {"start", StartFen, argc > 1 ? std::atoi(argv[1]) : 6},
       {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "egtb/catalogue.h"
 #include "egtb/index_tables.h"
 #include "egtb/indexing.h"
@@ -78,8 +76,6 @@ double NanosecondsPerIndex(const std::vector<Sample>& samples, int rounds, uint3
 } // namespace
 
 int main() {
-  InitHashKeys();
-  InitGeometry();
   if (!TbBuildIndexTables()) return 1;
   uint32_t sink = 0;
   const struct {

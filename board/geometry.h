@@ -35,7 +35,3 @@ inline constexpr const int8_t (&SameDiagonal)[64][64] = Geometry.sameDiagonal;
 inline constexpr const int8_t (&SameLine)[64][64] = Geometry.sameLine;
 inline constexpr const int8_t (&KnightMove)[64][64] = Geometry.knightMove;
 inline constexpr const int8_t (&Distance)[64][64] = Geometry.distance;
-
-// The tables need no building any more; kept for the callers that still
-// initialise the board layer.
-inline void InitGeometry() {}

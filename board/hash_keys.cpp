@@ -1,87 +1,73 @@
 #include "board/hash_keys.h"
 
 #include <cstdint>
-
-HashKey PieceKeys[13][64];
-HashKey WhiteToMoveKey;
-HashKey BlackToMoveKey;
-HashKey CastleKeys[16];
-HashKey EpKeys[64];
-HashKey StageKeys[4];
+#include <utility>
 
 namespace {
 
-// Park-Miller minimal standard generator with a 32-entry Bays-Durham shuffle.
-constexpr int32_t Modulus = 2147483647;
-constexpr int32_t Multiplier = 16807;
-constexpr int32_t SchrageQ = 127773; // Modulus / Multiplier
-constexpr int32_t SchrageR = 2836;   // Modulus % Multiplier
-constexpr int ShuffleSize = 32;
-constexpr int32_t ShuffleDivisor = 1 + (Modulus - 1) / ShuffleSize;
-constexpr double LargestUniform = 1.0 - 1.2e-7;
-
-int32_t ShuffleTable[ShuffleSize];
-int32_t ShuffleOutput;
-
-int32_t NextSeed(int32_t x) {
-  const int32_t k = x / SchrageQ;
-  x = Multiplier * (x - k * SchrageQ) - SchrageR * k;
-  if (x < 0) x += Modulus;
-  return x;
-}
-
-// The fixed seed that makes every initialisation draw the same keys.
+// The fixed seed that makes every build draw the same keys.
 constexpr int32_t KeySeed = static_cast<int32_t>(0x99E703B5u);
 
-HashKey DrawKey(int32_t& seed) {
+constexpr HashKey DrawKey(RandomState& r) {
   HashKey key;
   for (int i = 0; i < 32; ++i) {
-    key.lo |= static_cast<uint32_t>(RandomBit(seed)) << i;
-    key.hi |= static_cast<uint32_t>(RandomBit(seed)) << i;
+    key.lo |= static_cast<uint32_t>(RandomBit(r)) << i;
+    key.hi |= static_cast<uint32_t>(RandomBit(r)) << i;
   }
   return key;
 }
 
+// Keys drawn in a row and the generator as it is after them. The tables are
+// drawn in runs of at most 64 keys, each its own constant, so that no single
+// evaluation comes near a compiler's step limit.
+template <int N> struct KeyRun {
+  HashKey keys[N];
+  RandomState next;
+};
+
+template <int N> constexpr KeyRun<N> DrawRun(RandomState r) {
+  KeyRun<N> run{};
+  for (HashKey& key : run.keys) key = DrawKey(r);
+  run.next = r;
+  return run;
+}
+
+// The two side keys are drawn bit by bit in step with each other.
+constexpr KeyRun<2> DrawSideKeys(RandomState r) {
+  KeyRun<2> run{};
+  for (int i = 0; i < 32; ++i)
+    for (HashKey& key : run.keys) {
+      key.lo |= static_cast<uint32_t>(RandomBit(r)) << i;
+      key.hi |= static_cast<uint32_t>(RandomBit(r)) << i;
+    }
+  run.next = r;
+  return run;
+}
+
+template <int Code> constexpr KeyRun<64> PieceRun = DrawRun<64>(PieceRun<Code - 1>.next);
+template <> constexpr KeyRun<64> PieceRun<1> = DrawRun<64>(RandomState{KeySeed});
+constexpr KeyRun<2> SideRun = DrawSideKeys(PieceRun<12>.next);
+constexpr KeyRun<16> CastleRun = DrawRun<16>(SideRun.next);
+constexpr KeyRun<64> EpRun = DrawRun<64>(CastleRun.next);
+constexpr KeyRun<4> StageRun = DrawRun<4>(EpRun.next);
+
+template <int... Codes>
+constexpr HashKeyTables BuildHashKeys(std::integer_sequence<int, Codes...>) {
+  HashKeyTables t{};
+  const KeyRun<64>* pieceRuns[] = {&PieceRun<Codes + 1>...};
+  for (int code = 1; code <= 12; ++code)
+    for (int sq = 0; sq < 64; ++sq) t.pieces[code][sq] = pieceRuns[code - 1]->keys[sq];
+  t.whiteToMove = SideRun.keys[0];
+  t.blackToMove = SideRun.keys[1];
+  for (int i = 0; i < 16; ++i) t.castle[i] = CastleRun.keys[i];
+  for (int i = 0; i < 64; ++i) t.ep[i] = EpRun.keys[i];
+  for (int i = 0; i < 4; ++i) t.stage[i] = StageRun.keys[i];
+  return t;
+}
+
 } // namespace
 
-double RandomUniform(int32_t& seed) {
-  if (seed <= 0 || ShuffleOutput == 0) {
-    const int64_t negated = -static_cast<int64_t>(seed);
-    seed = negated < 1 ? 1 : static_cast<int32_t>(negated);
-    for (int j = ShuffleSize + 7; j >= 0; --j) {
-      seed = NextSeed(seed);
-      if (j < ShuffleSize) ShuffleTable[j] = seed;
-    }
-    ShuffleOutput = ShuffleTable[0];
-  }
-  seed = NextSeed(seed);
-  const int j = ShuffleOutput / ShuffleDivisor;
-  ShuffleOutput = ShuffleTable[j];
-  ShuffleTable[j] = seed;
-  const double value = ShuffleOutput * (1.0 / Modulus);
-  return value > LargestUniform ? LargestUniform : value;
-}
-
-int RandomBit(int32_t& seed) {
-  return RandomUniform(seed) > 0.5 ? 1 : 0;
-}
-
-void InitHashKeys() {
-  int32_t seed = KeySeed;
-  for (HashKey& key : PieceKeys[0]) key = HashKey{};
-  for (int code = 1; code <= 12; ++code)
-    for (HashKey& key : PieceKeys[code]) key = DrawKey(seed);
-  WhiteToMoveKey = BlackToMoveKey = HashKey{};
-  for (int i = 0; i < 32; ++i) {
-    WhiteToMoveKey.lo |= static_cast<uint32_t>(RandomBit(seed)) << i;
-    WhiteToMoveKey.hi |= static_cast<uint32_t>(RandomBit(seed)) << i;
-    BlackToMoveKey.lo |= static_cast<uint32_t>(RandomBit(seed)) << i;
-    BlackToMoveKey.hi |= static_cast<uint32_t>(RandomBit(seed)) << i;
-  }
-  for (HashKey& key : CastleKeys) key = DrawKey(seed);
-  for (HashKey& key : EpKeys) key = DrawKey(seed);
-  for (HashKey& key : StageKeys) key = DrawKey(seed);
-}
+constexpr HashKeyTables HashKeys = BuildHashKeys(std::make_integer_sequence<int, 12>{});
 
 HashKey ComputeHashKey(Position& pos) {
   pos.pieceCount[BLACK] = pos.pieceCount[WHITE] = 0;

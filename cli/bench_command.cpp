@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "common/bench_positions.h"
 #include "common/command_line.h"
 #include "common/engine_loader.h"
@@ -24,8 +22,6 @@ namespace {
 int LastNodes = 0;
 
 int RunBench(int depth) {
-  InitHashKeys();
-  InitGeometry();
   EngineApi api;
   if (const std::string problem = LoadEngine(api); !problem.empty()) {
     std::fprintf(stderr, "korvane bench: %s\n", problem.c_str());

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "common/command_line.h"
 #include "common/game_record.h"
 #include "eval/eval_trace.h"
@@ -38,8 +36,6 @@ struct EvalOptions {
 };
 
 int RunEval(const EvalOptions& o) {
-  InitHashKeys();
-  InitGeometry();
   std::vector<uint8_t> record;
   std::string note;
   const std::string problem = BuildGameRecordFromFen(o.fen, o.moves, HostClock{}, record, &note);

@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -34,8 +32,6 @@ Game Imported;
 // Imports the position of the options into Imported; prints a one-line
 // message and returns false when it cannot.
 bool ImportArguments(const char* command, const PerftOptions& o) {
-  InitHashKeys();
-  InitGeometry();
   std::vector<uint8_t> record;
   std::string note;
   std::string problem = BuildGameRecordFromFen(o.fen, o.moves, HostClock{}, record, &note);

@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "common/command_line.h"
@@ -47,8 +45,6 @@ int MenOf(const Position& pos) {
 }
 
 int RunTbProbe(const ProbeOptions& o) {
-  InitHashKeys();
-  InitGeometry();
   std::vector<uint8_t> record;
   std::string note;
   // The same checks of the position and its moves as the other commands make.

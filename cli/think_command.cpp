@@ -18,8 +18,6 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "common/command_line.h"
@@ -227,8 +225,6 @@ void Watch(const ThinkOptions& o, void (*stop)()) {
 }
 
 int RunThink(const ThinkOptions& options) {
-  InitHashKeys();
-  InitGeometry();
   std::vector<uint8_t> game;
   std::string note;
   if (const std::string problem =

@@ -1,7 +1,5 @@
 #include "host/exports.h"
 
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "egtb/tb_adapter.h"
 #include "host/byte_order.h"
 #include "host/import_clock.h"
@@ -27,9 +25,7 @@ int Eng1(uint8_t* pvRecord, uint8_t* moveRecord, uint8_t* depthRecord, uint8_t* 
          uint8_t* settingsRecord, int32_t allowanceKb) {
   if (Engine.initFlag == 1 || Engine.session.pvRecord != nullptr) return 1;
   Engine.initFlag = 1;
-  InitHashKeys();
   SizeHashTables(Engine.tables, allowanceKb / 1024);
-  InitGeometry();
   Engine.session = {pvRecord, moveRecord, depthRecord, nodeRecord, settingsRecord};
   WriteI32(settingsRecord, SettingsAllowanceOffset, allowanceKb & ~1023);
   NoticeHandle notice = ShowNotice();

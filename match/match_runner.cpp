@@ -11,8 +11,6 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "match/engine_process.h"
@@ -520,8 +518,6 @@ std::string GameToPgn(const GameOutcome& game, const MatchSummary& summary,
 }
 
 std::string RunMatch(const MatchSettings& settings, MatchSummary& summary) {
-  InitHashKeys();
-  InitGeometry();
   summary = MatchSummary{};
   std::vector<Opening> openings = settings.openings.empty() ? BuiltinOpenings() : settings.openings;
   std::FILE* pgn = nullptr;

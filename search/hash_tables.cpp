@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "board/hash_keys.h"
 #include "eval/pawn_table.h"
 #include "platform/table_memory.h"
 
@@ -41,7 +40,6 @@ void SizeHashTables(HashTables& tables, int megabytes) {
   uint32_t pawnEntries, ttEntries;
   HashTableSizes(megabytes, pawnEntries, ttEntries);
   FreeHashTables(tables);
-  InitHashKeys();
   TranspositionTable& tt = tables.transpositionTable;
   // Should the memory not be there, halve both tables until it is.
   for (;;) {

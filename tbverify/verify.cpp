@@ -11,7 +11,6 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "board/geometry.h"
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
@@ -423,8 +422,6 @@ TbVerifyResult VerifyTable(int t, Halves& halves, const TbVerifyOptions& options
 } // namespace
 
 std::vector<TbVerifyResult> TbVerify(const TbVerifyOptions& options) {
-  InitGeometry();
-  InitHashKeys();
   if (options.path)
     TbConfigureFrom(options.path->c_str(), "");
   else

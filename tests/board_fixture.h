@@ -8,17 +8,11 @@
 #include <string>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 
 class BoardTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    InitGeometry();
-    InitHashKeys();
-  }
   void SetUp() override { ordering = {}; }
   // The search's ordering inputs for GenerateMoves.
   OrderingTables ordering{};

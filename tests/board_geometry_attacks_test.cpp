@@ -2,6 +2,7 @@
 #include <string>
 
 #include "board/attacks.h"
+#include "board/geometry.h"
 #include "board_fixture.h"
 
 namespace {

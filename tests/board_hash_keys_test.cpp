@@ -1,7 +1,6 @@
 // Key tables, the generator behind them, and ComputeHashKey's rebuild of the
 // record.
 #include <algorithm>
-#include <cstring>
 #include <set>
 #include <utility>
 
@@ -12,22 +11,23 @@ namespace {
 
 using HashKeys = BoardTest;
 
-TEST_F(HashKeys, EveryInitialisationDrawsTheSameDistinctKeys) {
-  HashKey pieces[13][64], castle[16], ep[64], stage[4];
-  std::memcpy(pieces, PieceKeys, sizeof pieces);
-  std::memcpy(castle, CastleKeys, sizeof castle);
-  std::memcpy(ep, EpKeys, sizeof ep);
-  std::memcpy(stage, StageKeys, sizeof stage);
-  const HashKey white = WhiteToMoveKey, black = BlackToMoveKey;
-  int32_t seed = 12345; // the generator's state left elsewhere must not matter
-  for (int i = 0; i < 77; ++i) RandomUniform(seed);
-  InitHashKeys();
-  EXPECT_EQ(std::memcmp(pieces, PieceKeys, sizeof pieces), 0);
-  EXPECT_EQ(std::memcmp(castle, CastleKeys, sizeof castle), 0);
-  EXPECT_EQ(std::memcmp(ep, EpKeys, sizeof ep), 0);
-  EXPECT_EQ(std::memcmp(stage, StageKeys, sizeof stage), 0);
-  EXPECT_EQ(WhiteToMoveKey, white);
-  EXPECT_EQ(BlackToMoveKey, black);
+TEST_F(HashKeys, TablesHoldTheFixedSeedsDistinctDraws) {
+  // The first and last key of the draw and one at each change of table, as
+  // the generator gave them when the tables were filled at start-up: a change
+  // of seed or draw order moves every key the search's hash depends on.
+  const struct {
+    const char* name;
+    HashKey key;
+    HashKey drawn;
+  } cases[] = {
+      {"first piece key", PieceKeys[1][0], {0x643adb71, 0x695172ec}},
+      {"last piece key", PieceKeys[12][63], {0xb013c4ca, 0x9b7053c7}},
+      {"white to move", WhiteToMoveKey, {0x5d3c18c3, 0x3f13cd00}},
+      {"black to move", BlackToMoveKey, {0xd0f67336, 0xe0669523}},
+      {"first castle key", CastleKeys[0], {0xfd134c03, 0x133f7fc0}},
+      {"last stage key", StageKeys[3], {0x0de1f3dd, 0xa2409243}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.key, c.drawn) << c.name;
 
   std::set<std::pair<uint32_t, uint32_t>> seen;
   auto add = [&](const HashKey& key) { seen.insert({key.lo, key.hi}); };
@@ -45,14 +45,14 @@ TEST_F(HashKeys, EveryInitialisationDrawsTheSameDistinctKeys) {
 TEST_F(HashKeys, GeneratorIsTheMinimalStandardOneAndStaysInRange) {
   // Park and Miller's check value: from seed 1 the 10000th state is
   // 1043618065. A fresh start takes 40 steps, then one per draw.
-  int32_t seed = -1;
+  RandomState state{-1};
   double lowest = 1, highest = 0;
   for (int i = 0; i < 10000 - 40; ++i) {
-    const double u = RandomUniform(seed);
+    const double u = RandomUniform(state);
     lowest = std::min(lowest, u);
     highest = std::max(highest, u);
   }
-  EXPECT_EQ(seed, 1043618065);
+  EXPECT_EQ(state.seed, 1043618065);
   EXPECT_GE(lowest, 0.0);
   EXPECT_LE(highest, 0.99999988);
   EXPECT_GT(highest, 0.999);

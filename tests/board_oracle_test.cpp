@@ -12,8 +12,6 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -127,8 +125,6 @@ std::string DivideDifference(const std::map<std::string, uint64_t>& ours,
 }
 
 TEST(BoardOracle, PerftAgreesWithStockfishOnRandomGamePositions) {
-  InitGeometry();
-  InitHashKeys();
   EngineProcess stockfish;
   ASSERT_TRUE(stockfish.Start(StockfishPath))
       << StockfishPath << " cannot be run (Debian package stockfish)";

@@ -6,8 +6,6 @@
 #include <string>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/invariants.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
@@ -15,13 +13,7 @@
 
 namespace {
 
-class BoardPerft : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    InitGeometry();
-    InitHashKeys();
-  }
-};
+class BoardPerft : public ::testing::Test {};
 
 struct PerftCase {
   const char* fen;

@@ -8,8 +8,6 @@
 #include <string>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "egtb/tb_adapter.h"
 #include "support/tb_files.h"
 #include "tbgen/run_plan.h"
@@ -84,8 +82,6 @@ int EnginePlies(int score) {
 }
 
 TEST(AdapterGaviota, GeneratedTablesProbeLikeGaviota) {
-  InitHashKeys();
-  InitGeometry();
   const char** paths = tbpaths_add(tbpaths_init(), "/usr/share/gaviotatb/gtb1");
   tb_init(0, tb_CP1, paths);
   tbcache_init(8 << 20, 0);

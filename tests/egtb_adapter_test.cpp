@@ -7,8 +7,6 @@
 #include <string>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "egtb/catalogue.h"
 #include "egtb/index_tables.h"
 #include "egtb/indexing.h"
@@ -40,10 +38,6 @@ uint32_t IndexOf(const Position& pos, int t, bool firstIsWhite) {
 
 class Adapter : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    InitHashKeys();
-    InitGeometry();
-  }
   void TearDown() override { TbShutdown(); }
   void Configure(const std::string& path) {
     ::testing::internal::CaptureStdout();
@@ -258,8 +252,6 @@ std::string RunCommand(const std::string& command) {
 }
 
 TEST(ProbeCommand, ResultFromTheSideToMove) {
-  InitHashKeys();
-  InitGeometry();
   ASSERT_TRUE(TbBuildIndexTables());
   TbTempDirectory dir;
   Position pos;

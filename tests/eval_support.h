@@ -7,8 +7,6 @@
 #include <string>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "eval/game_stage.h"
 #include "eval/pawns.h"
 #include "search/hash_tables.h"
@@ -18,8 +16,6 @@ inline HashTables TestTables;
 inline EvalContext TestEval{};
 
 inline void PrepareEvaluation() {
-  InitHashKeys();
-  InitGeometry();
   if (TestTables.pawnTable.entries == nullptr) SizeHashTables(TestTables, 1);
   TestEval.pawnTable = &TestTables.pawnTable;
 }

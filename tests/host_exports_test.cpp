@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "common/engine_loader.h"
 #include "common/game_record.h"
 #include "host/byte_order.h"
@@ -26,8 +24,6 @@ const std::string ModulePath = std::string(KORVANE_BUILD_DIR) + "/" + EngineModu
 
 // A request that any search finishes at once: fixed depth 1.
 std::vector<uint8_t> QuickRequest(const std::string& fen) {
-  InitHashKeys();
-  InitGeometry();
   std::vector<uint8_t> record;
   HostClock clock;
   clock.mode = 2;

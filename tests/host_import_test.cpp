@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "common/game_record.h"
@@ -28,13 +26,7 @@ namespace {
 // The game every import of this suite writes; a refused record leaves it as it was.
 Game Imported;
 
-class HostImport : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    InitHashKeys();
-    InitGeometry();
-  }
-};
+class HostImport : public ::testing::Test {};
 
 int SquareOf(const char* name) {
   return (name[1] - '1') * 8 + (name[0] - 'a');

@@ -6,8 +6,6 @@
 #include <sstream>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "match/match_runner.h"
@@ -44,13 +42,7 @@ const ScriptedGame ScriptedGames[] = {
     {"time forfeit", StartFen, "wait", "", GameEnd::TimeForfeit, "0-1", 0},
 };
 
-class MatchRunnerTest : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    InitHashKeys();
-    InitGeometry();
-  }
-};
+class MatchRunnerTest : public ::testing::Test {};
 
 TEST_F(MatchRunnerTest, AdjudicatesAndForfeitsScriptedGames) {
   for (const ScriptedGame& c : ScriptedGames) {

@@ -25,7 +25,6 @@ std::string FreshDirectory(const std::string& tag) {
 }
 
 int ProbeByte(const std::string& dir, const char* fen) {
-  TbGenTestInitBoard();
   Position pos{};
   EXPECT_EQ(ParseFen(fen, pos), "") << fen;
   TbConfigureFrom(dir.c_str(), "");

@@ -112,7 +112,6 @@ TEST_F(TbGenFiveMan, TablesPassVerification) {
 // at a plain position, at one with en-passant rights, and at an index no
 // legal position reaches.
 TEST_F(TbGenFiveMan, VerifyNamesADamagedByte) {
-  TbGenTestInitBoard();
   const std::string damaged = TbGenTestDirectory("damaged");
   TbConfigureFrom(dir.c_str(), "");
   std::vector<uint8_t> half = TbReadBytes(TbGenHalfPath(dir, "kpkp", 0));

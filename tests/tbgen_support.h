@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "board/attacks.h"
-#include "board/geometry.h"
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
@@ -26,15 +25,6 @@
 #include "tbgen/material.h"
 #include "tbgen/run_plan.h"
 #include "tbgen/worker_pool.h"
-
-inline void TbGenTestInitBoard() {
-  static const bool done = [] {
-    InitGeometry();
-    InitHashKeys();
-    return true;
-  }();
-  (void)done;
-}
 
 // The directories the tests of this process wrote, removed when it ends.
 struct TbGenTestDirectories {
@@ -99,7 +89,6 @@ inline int TbGenLongestMate(const TbGenTable& t) {
 // down. epSquare -1 for none.
 inline Position TbGenTestPosition(const TbGenTable& t, const int* squares, int s, int epSquare,
                                   bool turned) {
-  TbGenTestInitBoard();
   Position pos{};
   for (BoardSquare& b : pos.board) b = {EMPTY, NO_SIDE};
   int flip = turned ? 56 : 0;

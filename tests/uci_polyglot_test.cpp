@@ -6,8 +6,6 @@
 #include <fstream>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "match/engine_process.h"
@@ -19,8 +17,6 @@ constexpr int AnswerTimeoutMs = 60000; // only guards against a hang
 class UciPolyglotTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    InitHashKeys();
-    InitGeometry();
     // One directory per test: ctest runs them side by side.
     dir = std::filesystem::path(KORVANE_BUILD_DIR) / "polyglot_test" /
           ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -11,8 +11,6 @@
 #include <sstream>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "match/engine_process.h"
@@ -48,10 +46,6 @@ Position After(const std::string& fen, const std::string& moves = "") {
 
 class UciProtocolThreads : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    InitHashKeys();
-    InitGeometry();
-  }
   void SetUp() override {
     ASSERT_TRUE(StartEngineChild(child, std::string("'") + KORVANE_BUILD_DIR + "/korvane' uci"));
   }

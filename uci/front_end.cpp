@@ -25,8 +25,6 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -665,8 +663,6 @@ int RunUci(const UciOptions& options) {
     std::fprintf(stderr, "korvane uci: %s\n", error.c_str());
     return 1;
   }
-  InitHashKeys();
-  InitGeometry();
   ParseFen(StartFen, s.current);
   ReadConfigurationDefaults(s);
   State = &s;

@@ -4,8 +4,6 @@
 #include <cstdint>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/perft.h"
 
 namespace {
@@ -16,13 +14,7 @@ struct PerftCase {
   uint64_t nodes;
 };
 
-class PerftFull : public ::testing::TestWithParam<PerftCase> {
-protected:
-  static void SetUpTestSuite() {
-    InitGeometry();
-    InitHashKeys();
-  }
-};
+class PerftFull : public ::testing::TestWithParam<PerftCase> {};
 
 TEST_P(PerftFull, MatchesPublishedCount) {
   Position pos;

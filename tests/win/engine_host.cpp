@@ -2,8 +2,6 @@
 
 #include <fstream>
 
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "host/byte_order.h"
 #include "host/records.h"
 #include "host/reports.h"
@@ -35,8 +33,6 @@ int EngineHost::Initialise(int32_t allowanceKb) {
 }
 
 std::vector<uint8_t> EngineHost::Request(const std::string& fen, const TestClock& clock) {
-  InitHashKeys();
-  InitGeometry();
   return TestGameRecord(fen, {}, clock);
 }
 

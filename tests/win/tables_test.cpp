@@ -12,8 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "host/reports.h"
 #include "tbgen/compressor.h"
 #include "tbgen/run_plan.h"
@@ -26,8 +24,6 @@ constexpr uint64_t FourGigabytes = uint64_t(1) << 32;
 // krk in the directory: the White-to-move half compressed, the other plain,
 // so that both ways of reading a block are taken.
 void WriteKrk(const TbTempDirectory& dir) {
-  InitGeometry();
-  InitHashKeys();
   TbGenRunOptions options;
   options.names = {"krk"};
   options.out = dir.path();

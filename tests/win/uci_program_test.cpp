@@ -6,8 +6,6 @@
 #include <thread>
 
 #include "board/fen.h"
-#include "board/geometry.h"
-#include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "os/shared_module.h"
@@ -121,8 +119,6 @@ TEST(UciProgram, ConversationEndsWithALegalBestMove) {
   const std::string best = korvane.WaitFor("bestmove", AnswerMs);
   ASSERT_EQ(best.compare(0, 9, "bestmove "), 0) << best;
 
-  InitHashKeys();
-  InitGeometry();
   Position pos{};
   ASSERT_EQ(ParseFen(StartFen, pos), "");
   for (const char* move : {"e2e4", "e7e5", "g1f3"})
