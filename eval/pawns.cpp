@@ -60,89 +60,96 @@ struct SideFacts {
   int outposts = 0;
 };
 
-// The terms of `side`'s pawns. Clears the files they stand on in `open` and in
-// their own half-open mask, and the files of their supported pawns in the
-// enemy's half-open mask.
+// Doubled (counted at the later pawn of the file in the list), backward and
+// isolated: the faults of `side`'s pawn number i of its list, each also one
+// unit of weakness of its wing. A pawn with a neighbour level or behind it is
+// supported, so its file counts as closed for the enemy.
 template <bool Traced>
-void SidePawns(const EvalContext& eval, const Position& pos, int side, PawnSum<Traced>& sum,
-               SideFacts& facts, int& open, int& ownHalfOpen, int& enemyHalfOpen) {
+void PawnFaults(const Position& pos, int side, int i, PawnSum<Traced>& sum, int& weakness,
+                int& enemyHalfOpen) {
   const int enemy = side ^ 1;
-  const int stage = eval.gameStage;
-  const int(&pst)[7][64] = side == WHITE ? eval.whitePst : eval.blackPst;
   const PieceList& own = pos.pieceLists[side][PAWN];
-  const PieceList& theirs = pos.pieceLists[enemy][PAWN];
-  int connected = 0; // files of passers on the sixth and seventh ranks seen so far
+  const int sq = own.squares[i];
+  const int r = RelativeRank(side, sq);
+  const int f = FileOf(sq);
 
-  for (int i = 1; i <= own.count; ++i) {
-    const int sq = own.squares[i];
-    const int r = RelativeRank(side, sq);
-    const int f = FileOf(sq);
-    const int fileBit = 1 << f;
-    int& weakness = f >= 4 ? facts.kingsideWeakness : facts.queensideWeakness;
-
-    sum.Add(side, TermPawnStructure, pst[PAWN][sq]);
-    open &= ~fileBit;
-    ownHalfOpen &= ~fileBit;
-    if (f < 7 && PawnOn(pos, sq + 1, side)) sum.Add(side, TermPawnStructure, PawnDuoBonus);
-
-    bool supported = false;
-    bool neighbours = false;
-    for (int j = 1; j <= own.count; ++j) {
-      if (j == i) continue;
-      const int q = own.squares[j];
-      const int qf = FileOf(q);
-      if (j > i && qf == f) {
-        sum.Add(side, TermPawnStructure, -DoubledPawnPenalty);
-        ++weakness;
-      }
-      if (qf == f - 1 || qf == f + 1) {
-        neighbours = true;
-        if (RelativeRank(side, q) <= r) supported = true;
-      }
-    }
-
-    if (!supported) {
-      sum.Add(side, TermPawnStructure, -BackwardPawnPenalty);
-      ++weakness;
-      const bool watched =
-          r < 6 && ((f > 0 && PawnOn(pos, RelativeSquare(side, r + 2, f - 1), enemy)) ||
-                    (f < 7 && PawnOn(pos, RelativeSquare(side, r + 2, f + 1), enemy)));
-      if (watched || PawnOn(pos, RelativeSquare(side, r + 1, f), enemy)) {
-        sum.Add(side, TermPawnStructure, -BackwardPawnPressure);
-        ++weakness;
-      }
-    } else {
-      enemyHalfOpen &= ~fileBit;
-    }
-
-    if (!neighbours) {
-      sum.Add(side, TermPawnStructure, -IsolatedPawnPenalty);
+  bool supported = false;
+  bool neighbours = false;
+  for (int j = 1; j <= own.count; ++j) {
+    if (j == i) continue;
+    const int q = own.squares[j];
+    const int qf = FileOf(q);
+    if (j > i && qf == f) {
+      sum.Add(side, TermPawnStructure, -DoubledPawnPenalty);
       ++weakness;
     }
-
-    bool passed = true;
-    for (int j = 1; j <= theirs.count && passed; ++j) {
-      const int e = theirs.squares[j];
-      const int ef = FileOf(e);
-      if (ef >= f - 1 && ef <= f + 1 && RelativeRank(side, e) > r) passed = false;
-    }
-    if (!passed) continue;
-
-    sum.Add(side, TermPassedPawns, (r - 1) * stage * PassedPawnUnit);
-    facts.passed |= fileBit;
-    if (stage < 3 && ((f < 7 && PawnOn(pos, RelativeSquare(side, r - 1, f + 1), side)) ||
-                      (f > 0 && PawnOn(pos, RelativeSquare(side, r - 1, f - 1), side))))
-      sum.Add(side, TermPassedPawns, (3 - stage) * (r - 1) * PassedPawnUnit);
-    if (stage > 1 && r > 4) {
-      const int besideBits = (f > 0 ? 1 << (f - 1) : 0) | (f < 7 ? 1 << (f + 1) : 0);
-      if (connected & besideBits)
-        sum.Add(side, TermPassedPawns, (stage - 1) * ConnectedPassersBonus);
-      connected |= fileBit;
+    if (qf == f - 1 || qf == f + 1) {
+      neighbours = true;
+      if (RelativeRank(side, q) <= r) supported = true;
     }
   }
 
-  // Outposts: squares no enemy pawn can ever attack, guarded by an own pawn.
+  // Backward, and worse when an enemy pawn stops it or guards the square
+  // in front of it.
+  if (!supported) {
+    sum.Add(side, TermPawnStructure, -BackwardPawnPenalty);
+    ++weakness;
+    const bool watched =
+        r < 6 && ((f > 0 && PawnOn(pos, RelativeSquare(side, r + 2, f - 1), enemy)) ||
+                  (f < 7 && PawnOn(pos, RelativeSquare(side, r + 2, f + 1), enemy)));
+    if (watched || PawnOn(pos, RelativeSquare(side, r + 1, f), enemy)) {
+      sum.Add(side, TermPawnStructure, -BackwardPawnPressure);
+      ++weakness;
+    }
+  } else {
+    enemyHalfOpen &= ~(1 << f);
+  }
+
+  if (!neighbours) {
+    sum.Add(side, TermPawnStructure, -IsolatedPawnPenalty);
+    ++weakness;
+  }
+}
+
+// No enemy pawn ahead of `side`'s pawn on `sq`, on its file or a neighbour.
+bool IsPassed(const Position& pos, int side, int sq) {
+  const PieceList& theirs = pos.pieceLists[side ^ 1][PAWN];
+  const int r = RelativeRank(side, sq);
+  const int f = FileOf(sq);
+  for (int j = 1; j <= theirs.count; ++j) {
+    const int e = theirs.squares[j];
+    const int ef = FileOf(e);
+    if (ef >= f - 1 && ef <= f + 1 && RelativeRank(side, e) > r) return false;
+  }
+  return true;
+}
+
+// A passed pawn's worth grows with its rank and the stage (0 opening .. 3
+// endgame). Before the endgame it is worth more guarded by an own pawn; from
+// stage 2 on it earns a bonus beside an earlier passer on the sixth or seventh
+// rank (`connected`: the files of those seen so far).
+template <bool Traced>
+void PassedPawnTerms(const Position& pos, int side, int stage, int sq, PawnSum<Traced>& sum,
+                     int& connected) {
+  const int r = RelativeRank(side, sq);
+  const int f = FileOf(sq);
+  sum.Add(side, TermPassedPawns, (r - 1) * stage * PassedPawnUnit);
+  if (stage < 3 && ((f < 7 && PawnOn(pos, RelativeSquare(side, r - 1, f + 1), side)) ||
+                    (f > 0 && PawnOn(pos, RelativeSquare(side, r - 1, f - 1), side))))
+    sum.Add(side, TermPassedPawns, (3 - stage) * (r - 1) * PassedPawnUnit);
+  if (stage > 1 && r > 4) {
+    const int besideBits = (f > 0 ? 1 << (f - 1) : 0) | (f < 7 ? 1 << (f + 1) : 0);
+    if (connected & besideBits) sum.Add(side, TermPassedPawns, (stage - 1) * ConnectedPassersBonus);
+    connected |= 1 << f;
+  }
+}
+
+// Bit k: `side`'s outpost square k is free of pawns, guarded by an own pawn
+// and beyond the reach of every enemy pawn.
+int Outposts(const Position& pos, int side) {
+  const PieceList& theirs = pos.pieceLists[side ^ 1][PAWN];
   const int(&outposts)[8] = side == WHITE ? OutpostSquaresWhite : OutpostSquaresBlack;
+  int found = 0;
   for (int k = 0; k < 8; ++k) {
     const int o = outposts[k];
     const int ro = RelativeRank(side, o);
@@ -157,9 +164,44 @@ void SidePawns(const EvalContext& eval, const Position& pos, int side, PawnSum<T
       const int ef = FileOf(e);
       if ((ef == fo - 1 || ef == fo + 1) && RelativeRank(side, e) > ro) safe = false;
     }
-    if (safe) facts.outposts |= 1 << k;
+    if (safe) found |= 1 << k;
+  }
+  return found;
+}
+
+// The terms of `side`'s pawns. Clears the files they stand on in `open` and in
+// their own half-open mask, and the files of their supported pawns in the
+// enemy's half-open mask.
+template <bool Traced>
+void SidePawns(const EvalContext& eval, const Position& pos, int side, PawnSum<Traced>& sum,
+               SideFacts& facts, int& open, int& ownHalfOpen, int& enemyHalfOpen) {
+  const int stage = eval.gameStage;
+  const int(&pst)[7][64] = side == WHITE ? eval.whitePst : eval.blackPst;
+  const PieceList& own = pos.pieceLists[side][PAWN];
+  int connected = 0;
+
+  for (int i = 1; i <= own.count; ++i) {
+    const int sq = own.squares[i];
+    const int f = FileOf(sq);
+    const int fileBit = 1 << f;
+    int& weakness = f >= 4 ? facts.kingsideWeakness : facts.queensideWeakness;
+
+    // The square's value, the files it closes, a duo with the pawn to its right.
+    sum.Add(side, TermPawnStructure, pst[PAWN][sq]);
+    open &= ~fileBit;
+    ownHalfOpen &= ~fileBit;
+    if (f < 7 && PawnOn(pos, sq + 1, side)) sum.Add(side, TermPawnStructure, PawnDuoBonus);
+
+    PawnFaults(pos, side, i, sum, weakness, enemyHalfOpen);
+
+    if (!IsPassed(pos, side, sq)) continue;
+    facts.passed |= fileBit;
+    PassedPawnTerms(pos, side, stage, sq, sum, connected);
   }
 
+  facts.outposts = Outposts(pos, side);
+
+  // Before the endgame the missing shelter pawns weaken their wing too.
   if (stage < 3) {
     facts.kingsideWeakness += ShelterHoles(pos, side, KingsideShelter);
     facts.queensideWeakness += ShelterHoles(pos, side, QueensideShelter);
