@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include "egtb/block_cache.h"
-#include "egtb/catalogue.h"
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
 #include "egtb/tables.h"
@@ -61,15 +60,15 @@ std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes
 
 // Registers half (t, s) on `path` as registration would.
 void Register(int t, int s, const std::string& path, uint32_t size, bool compressed) {
-  TbDescriptor& d = TbCatalogue[t];
-  d.expectedSize[s] = size;
-  d.path[s] = static_cast<char*>(std::malloc(path.size() + 1));
-  std::memcpy(d.path[s], path.c_str(), path.size() + 1);
-  d.buckets[s] = static_cast<TbCacheBlock**>(std::calloc(TbBucketCount, sizeof(TbCacheBlock*)));
+  TbHalfState& h = TheTables.halves[t][s];
+  h.entries = size;
+  h.path = static_cast<char*>(std::malloc(path.size() + 1));
+  std::memcpy(h.path, path.c_str(), path.size() + 1);
+  h.buckets = static_cast<TbCacheBlock**>(std::calloc(TbBucketCount, sizeof(TbCacheBlock*)));
   if (!compressed) return;
   // Blocks are decoded with both checksums checked, as for our own files.
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f || TbReadHeader(f, &d.blockIndex[s]) != 0 || !TbAdoptBlockChecksums(d.blockIndex[s], f)) {
+  if (!f || TbReadHeader(f, &h.blockIndex) != 0 || !TbAdoptBlockChecksums(h.blockIndex, f)) {
     std::fprintf(stderr, "cannot read %s\n", path.c_str());
     std::exit(1);
   }
@@ -149,7 +148,7 @@ int main() {
     std::printf("miss, %s half: %.1f us\n", s ? "compressed" : "uncompressed",
                 Seconds(start) / (double(rounds) * blocks) * 1e6);
   }
-  const double tableRate = DecodeRate(TbCatalogue[1].blockIndex[1], packedPath, blocks, sink);
+  const double tableRate = DecodeRate(TheTables.halves[1][1].blockIndex, packedPath, blocks, sink);
   std::printf("decode, table-like data: %.0f MB/s (goal >= 300)\n", tableRate / 1e6);
   {
     // Noisy data: short matches and many literals, the decoder's slow case.
@@ -157,7 +156,7 @@ int main() {
     if (!CompressTableData(noisy.data(), noisy.size(), compressed, error)) return 1;
     const std::string noisyPath = WriteFile("noisy", compressed);
     Register(2, 0, noisyPath, size, true);
-    const double rate = DecodeRate(TbCatalogue[2].blockIndex[0], noisyPath, blocks, sink);
+    const double rate = DecodeRate(TheTables.halves[2][0].blockIndex, noisyPath, blocks, sink);
     std::printf("decode, noisy data (%.1f%% of its size): %.0f MB/s\n",
                 100.0 * double(compressed.size()) / size, rate / 1e6);
     std::remove(noisyPath.c_str());
@@ -187,7 +186,7 @@ int main() {
         const std::string path = WriteFile(name, compressed);
         const uint32_t halfBlocks = uint32_t((half.size() + TbBlockSize - 1) / TbBlockSize);
         Register(t, 0, path, uint32_t(half.size()), true);
-        const double rate = DecodeRate(TbCatalogue[t].blockIndex[0], path, halfBlocks, sink);
+        const double rate = DecodeRate(TheTables.halves[t][0].blockIndex, path, halfBlocks, sink);
         std::printf("%s side %d: %zu bytes -> %.1f%%, decode %.0f MB/s\n", name.c_str(), s,
                     half.size(), 100.0 * double(compressed.size()) / double(half.size()),
                     rate / 1e6);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "egtb/catalogue.h"
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
 #include "egtb/registration.h"
@@ -44,7 +43,7 @@ inline uint32_t SlotOf(const TbCacheBlock* e) {
   return uint32_t(e - Cache.blocks);
 }
 inline TbCacheBlock** ChainOf(const TbCacheBlock& e) {
-  TbCacheBlock** buckets = TbCatalogue[e.table].buckets[e.side];
+  TbCacheBlock** buckets = TheTables.halves[e.table][e.side].buckets;
   return buckets ? &buckets[(e.first >> BlockShift) & (TbBucketCount - 1)] : nullptr;
 }
 
@@ -90,12 +89,13 @@ constexpr int CannotOpen = -1;
 
 // Reads block `first >> 13` of half (t, s) into the slot's data; 0 on
 // success, else CannotOpen or the decoder's error code.
-int FillBlock(TbDescriptor& d, int s, uint32_t slot) {
-  FILE* file = TbOpenHalf(d.number, s);
+int FillBlock(int t, int s, uint32_t slot) {
+  FILE* file = TbOpenHalf(t, s);
   if (file == nullptr) return CannotOpen;
   const uint32_t first = Cache.blocks[slot].first;
   uint8_t* data = DataOf(slot);
-  if (d.blockIndex[s] == nullptr) {
+  TbBlockIndex* blockIndex = TheTables.halves[t][s].blockIndex;
+  if (blockIndex == nullptr) {
     if (SeekFile(file, first, SEEK_SET) != 0) return TbErrBlockSeek;
     // A short read without error is the end of the file: the last block is shorter.
     const size_t got = std::fread(data, 1, TbBlockSize, file);
@@ -103,8 +103,8 @@ int FillBlock(TbDescriptor& d, int s, uint32_t slot) {
   }
   if (TheTables.decoder == nullptr) return TbErrDecoderUnbound;
   TbDecoderInit(TheTables.decoder, data);
-  const int error = TbLoadBlock(TheTables.decoder, d.blockIndex[s], file, first >> BlockShift);
-  return error ? error : TbDecodeBlock(TheTables.decoder, d.blockIndex[s]);
+  const int error = TbLoadBlock(TheTables.decoder, blockIndex, file, first >> BlockShift);
+  return error ? error : TbDecodeBlock(TheTables.decoder, blockIndex);
 }
 
 // The "*** " line of a half left out because one of its blocks failed.
@@ -147,18 +147,18 @@ void TbCacheReset() {
   for (uint32_t i = 0; i < Cache.count; ++i)
     Cache.blocks[i] = TbCacheBlock{0, 0, 0, i + 1 < Cache.count ? i + 1 : None, None, None, None};
   for (int t = 1; t <= TbTableCount; ++t)
-    for (TbCacheBlock** buckets : TbCatalogue[t].buckets)
-      if (buckets) std::memset(buckets, 0, TbBucketCount * sizeof *buckets);
+    for (const TbHalfState& h : TheTables.halves[t])
+      if (h.buckets) std::memset(h.buckets, 0, TbBucketCount * sizeof *h.buckets);
   Cache.head = Cache.tail = None;
   Cache.freeList = 0;
 }
 
 int TbProbe(int t, int s, uint32_t index) {
   if (Cache.count == 0) return TbNoByte;
-  TbDescriptor& d = TbCatalogue[t];
-  TbCacheBlock** buckets = d.buckets[s];
+  const TbHalfState& h = TheTables.halves[t][s];
+  TbCacheBlock** buckets = h.buckets;
   // Entries past the half's end are not stored in its file.
-  if (buckets == nullptr || d.path[s] == nullptr || index >= d.expectedSize[s]) return TbNoByte;
+  if (buckets == nullptr || h.path == nullptr || index >= h.entries) return TbNoByte;
   const uint32_t first = index >> BlockShift << BlockShift;
   TbCacheBlock** chain = &buckets[(index >> BlockShift) & (TbBucketCount - 1)];
 
@@ -189,8 +189,8 @@ int TbProbe(int t, int s, uint32_t index) {
   e.table = t;
   e.side = s;
   e.first = first;
-  if (const int error = FillBlock(d, s, slot)) {
-    ReportFailedBlock(d.path[s], first >> BlockShift, error);
+  if (const int error = FillBlock(t, s, slot)) {
+    ReportFailedBlock(h.path, first >> BlockShift, error);
     TbDisableHalf(t, s);
     e.older = Cache.freeList;
     Cache.freeList = slot;

@@ -29,7 +29,7 @@ consteval TbDescriptor Table(const char (&name)[N], uint32_t firstSize, uint32_t
 // Sizes: the number of one-byte entries of each half, first-named side to
 // move, then the other. An index function may produce larger values, but only
 // for positions that cannot arise with that side to move.
-TbDescriptor TbCatalogue[TbTableCount + 1] = {
+const TbDescriptor TbCatalogue[TbTableCount + 1] = {
     TbDescriptor{},
     Table<1>("kpk", 81664, 84012),
     Table<2>("knk", 26282, 28644),

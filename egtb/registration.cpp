@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 
 #include "egtb/catalogue.h"
 #include "egtb/decoder.h"
@@ -113,40 +112,41 @@ bool CheckCompressed(FILE* file, const char* name, uint32_t expected, TbBlockInd
 } // namespace
 
 void TbForgetHalf(int t, int s) {
-  TbDescriptor& d = TbCatalogue[t];
-  std::free(d.path[s]);
-  std::free(d.buckets[s]);
-  TbFreeBlockIndex(d.blockIndex[s]);
-  d.path[s] = nullptr;
-  d.buckets[s] = nullptr;
-  d.blockIndex[s] = nullptr;
+  TbHalfState& h = TheTables.halves[t][s];
+  std::free(h.path);
+  std::free(h.buckets);
+  TbFreeBlockIndex(h.blockIndex);
+  h.path = nullptr;
+  h.buckets = nullptr;
+  h.blockIndex = nullptr;
 }
 
 void TbCloseFiles() {
   for (int t = 1; t <= TbTableCount; ++t)
-    for (FILE*& file : TbCatalogue[t].file)
-      if (file) {
-        std::fclose(file);
-        file = nullptr;
+    for (TbHalfState& h : TheTables.halves[t])
+      if (h.file) {
+        std::fclose(h.file);
+        h.file = nullptr;
       }
 }
 
 FILE* TbOpenHalf(int t, int s) {
-  TbDescriptor& d = TbCatalogue[t];
-  if (d.file[s] == nullptr) {
-    d.file[s] = OpenRegularFile(d.path[s]);
-    if (d.file[s] == nullptr) {
+  TbHalfState& h = TheTables.halves[t][s];
+  if (h.file == nullptr) {
+    h.file = OpenRegularFile(h.path);
+    if (h.file == nullptr) {
       TbCloseFiles(); // give file handles back, then try once more
-      d.file[s] = OpenRegularFile(d.path[s]);
+      h.file = OpenRegularFile(h.path);
     }
   }
-  return d.file[s];
+  return h.file;
 }
 
 void TbDisableHalf(int t, int s) {
   // The adapter sees the half unregistered from now on.
-  std::free(TbCatalogue[t].path[s]);
-  TbCatalogue[t].path[s] = nullptr;
+  TbHalfState& h = TheTables.halves[t][s];
+  std::free(h.path);
+  h.path = nullptr;
 }
 
 int TbReleaseAll() {
@@ -160,8 +160,9 @@ int TbReleaseAll() {
 }
 
 bool TbRegisterFile(const char* directory, int t, int s) {
-  TbDescriptor& d = TbCatalogue[t];
-  if (d.path[s]) return true;
+  const TbDescriptor& d = TbCatalogue[t];
+  TbHalfState& h = TheTables.halves[t][s];
+  if (h.path) return true;
   size_t length = std::strlen(directory);
   if (length > MaxDirectory) return false;
   char name[MaxDirectory + 32];
@@ -196,17 +197,17 @@ bool TbRegisterFile(const char* directory, int t, int s) {
     return false;
   }
   size_t bytes = std::strlen(name) + 1;
-  d.path[s] = static_cast<char*>(TbAllocReported(bytes));
-  const size_t bucketBytes = TbBucketCount * sizeof *d.buckets[s];
-  d.buckets[s] =
-      static_cast<std::remove_reference_t<decltype(d.buckets[s])>>(TbAllocReported(bucketBytes));
-  d.blockIndex[s] = index;
-  if (!d.path[s] || !d.buckets[s]) {
+  h.path = static_cast<char*>(TbAllocReported(bytes));
+  const size_t bucketBytes = TbBucketCount * sizeof *h.buckets;
+  h.buckets = static_cast<TbCacheBlock**>(TbAllocReported(bucketBytes));
+  h.blockIndex = index;
+  h.entries = d.expectedSize[s];
+  if (!h.path || !h.buckets) {
     TbForgetHalf(t, s);
     return false;
   }
-  std::memcpy(d.path[s], name, bytes);
-  std::memset(d.buckets[s], 0, bucketBytes);
+  std::memcpy(h.path, name, bytes);
+  std::memset(h.buckets, 0, bucketBytes);
   return true;
 }
 
@@ -240,7 +241,7 @@ int TbRegisterAll(const char* path) {
   // The decoder work area serves the compressed halves, and only they need it.
   bool compressed = false;
   for (int t = 1; t <= TbTableCount; ++t)
-    compressed |= TbCatalogue[t].blockIndex[0] || TbCatalogue[t].blockIndex[1];
+    compressed |= TheTables.halves[t][0].blockIndex || TheTables.halves[t][1].blockIndex;
   if (compressed) {
     int error = TbAllocDecoder(TbBlockSize, &TheTables.decoder);
     if (error != 0 || !TheTables.decoder) {
@@ -250,12 +251,12 @@ int TbRegisterAll(const char* path) {
       // Compressed halves cannot be read without it.
       for (int t = 1; t <= TbTableCount; ++t)
         for (int s = 0; s < 2; ++s)
-          if (TbCatalogue[t].blockIndex[s]) TbForgetHalf(t, s);
+          if (TheTables.halves[t][s].blockIndex) TbForgetHalf(t, s);
     }
   }
 
   int largest = 0;
   for (int t = 1; t <= TbTableCount; ++t)
-    if (TbCatalogue[t].path[0] || TbCatalogue[t].path[1]) largest = t;
+    if (TbHalfRegistered(t, 0) || TbHalfRegistered(t, 1)) largest = t;
   return TbTableMen(largest);
 }

@@ -123,18 +123,18 @@ bool TbLocate(const Position& pos, int& t, int& s, uint32_t& index) {
 bool TbHalfFor(const Position& pos, TbHalfFile& file) {
   int t, s;
   uint32_t index;
-  if (!TbLocate(pos, t, s, index) || !TbCatalogue[t].path[s]) return false;
-  const TbDescriptor& d = TbCatalogue[t];
-  file.path = d.path[s];
-  file.compressed = d.blockIndex[s] != nullptr;
-  file.checksumsChecked = file.compressed && TbBlockChecksumsChecked(d.blockIndex[s]);
+  if (!TbLocate(pos, t, s, index) || !TbHalfRegistered(t, s)) return false;
+  const TbHalfState& h = TheTables.halves[t][s];
+  file.path = h.path;
+  file.compressed = h.blockIndex != nullptr;
+  file.checksumsChecked = file.compressed && TbBlockChecksumsChecked(h.blockIndex);
   return true;
 }
 
 int TbProbePosition(const Position& pos, int ply) {
   int t, s;
   uint32_t index;
-  if (!TbLocate(pos, t, s, index) || !TbCatalogue[t].path[s]) return TbNoResult;
+  if (!TbLocate(pos, t, s, index) || !TbHalfRegistered(t, s)) return TbNoResult;
   const int g = TbScore(t, s, index);
   if (g == TbNoScore) return TbNoResult;
   if (g == 0) return 0;

@@ -18,11 +18,11 @@
 #include "egtb/catalogue.h"
 #include "egtb/index_tables.h"
 #include "egtb/material_tree.h"
+#include "egtb/tables.h"
 #include "egtb/tb_adapter.h"
 
 namespace {
 
-constexpr int NoScore = 32767;      // TbScore's "no value"
 constexpr int8_t NoPosition = 127;  // the byte of an index no legal position reaches
 constexpr int SaturatedWin = 32640; // a win of 127 moves or more
 constexpr int SaturatedLoss = -32640;
@@ -110,14 +110,14 @@ struct Halves {
     if (ready[t][s]) return &bytes[t][s];
     const TbDescriptor& d = TbCatalogue[t];
     std::string half = std::string(d.name) + (s ? ".nbb" : ".nbw");
-    if (!d.path[s]) {
+    if (!TbHalfRegistered(t, s)) {
       error = half + " is not on the path";
       return nullptr;
     }
     std::vector<int8_t>& out = bytes[t][s];
     out.resize(d.expectedSize[s]);
     for (uint32_t i = 0; i < out.size(); i++) out[i] = int8_t(TbProbe(t, s, i));
-    if (!d.path[s]) { // the cache gave the half up
+    if (!TbHalfRegistered(t, s)) { // the cache gave the half up
       error = half + " cannot be read";
       std::vector<int8_t>().swap(out);
       return nullptr;
@@ -216,7 +216,7 @@ bool HalfCheck::Expected(const Position& pos, Outcome& best, uint64_t order) {
         return false;
       }
       int g = TbScoreOfByte(t, cs, index, index < half->size() ? (*half)[index] : NoPosition);
-      if (g == NoScore) {
+      if (g == TbNoScore) {
         Fail(order, "the successor " + PositionToFen(child) + " of " + PositionToFen(pos) +
                         " has no value");
         return false;
@@ -259,9 +259,9 @@ void HalfCheck::Check(const Position& pos, uint64_t order, uint64_t& checked) {
   Outcome best;
   if (!Expected(pos, best, order)) return;
   Outcome stored = OfScore(g);
-  if (g == NoScore || !Agree(stored, best)) {
+  if (g == TbNoScore || !Agree(stored, best)) {
     Fail(order, HalfName() + ": " + PositionToFen(pos) + " holds " +
-                    (g == NoScore ? "no value" : Describe(stored)) + ", its moves give " +
+                    (g == TbNoScore ? "no value" : Describe(stored)) + ", its moves give " +
                     Describe(best));
   }
 }

@@ -10,6 +10,7 @@
 #include "egtb/catalogue.h"
 #include "egtb/index_tables.h"
 #include "egtb/indexing.h"
+#include "egtb/tables.h"
 #include "egtb/tb_adapter.h"
 #include "platform/profile.h"
 #include "support/tb_files.h"
@@ -129,7 +130,7 @@ TEST_F(Adapter, IndexBeyondTheHalfIsNotRead) {
   EXPECT_EQ(TbProbePosition(pos, 0), -1);
   EXPECT_EQ(TbScore(Krk, 0, 27030), 32767);
   // The half stays enabled.
-  EXPECT_NE(TbCatalogue[Krk].path[0], nullptr);
+  EXPECT_NE(TheTables.halves[Krk][0].path, nullptr);
   EXPECT_EQ(TbProbePosition(FromFen("7k/8/8/8/3K4/8/8/R7 w - - 0 1"), 0), 0);
 }
 
@@ -223,7 +224,7 @@ TEST_F(ProfileFile, ConfigureReadsTheSettings) {
   EXPECT_EQ(TbMaxMen, 3);
   TbShutdown();
   EXPECT_EQ(TbMaxMen, 0);
-  EXPECT_EQ(TbCatalogue[Krk].path[0], nullptr);
+  EXPECT_EQ(TheTables.halves[Krk][0].path, nullptr);
 }
 
 TEST_F(ProfileFile, WithoutConfigurationTheCurrentDirectoryServes) {
@@ -234,7 +235,7 @@ TEST_F(ProfileFile, WithoutConfigurationTheCurrentDirectoryServes) {
   TbConfigure();
   std::filesystem::current_path(previous);
   EXPECT_EQ(TbMaxMen, 3);
-  EXPECT_STREQ(TbCatalogue[Krk].path[1], "krk.nbb");
+  EXPECT_STREQ(TheTables.halves[Krk][1].path, "krk.nbb");
 }
 
 } // namespace

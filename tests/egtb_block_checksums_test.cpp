@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "egtb/block_cache.h"
-#include "egtb/catalogue.h"
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
 #include "egtb/decoder_state.h"
+#include "egtb/tables.h"
 #include "egtb/tb_adapter.h"
 #include "support/tb_files.h"
 
@@ -44,7 +44,7 @@ protected:
     ::testing::internal::CaptureStdout();
     TbConfigureFrom(dir.path().c_str(), "");
     output = ::testing::internal::GetCapturedStdout();
-    ASSERT_NE(TbCatalogue[Kpk].blockIndex[0], nullptr) << output;
+    ASSERT_NE(TheTables.halves[Kpk][0].blockIndex, nullptr) << output;
   }
   // Probes entry i of the half; `output` receives what the probe printed.
   int Probe(uint32_t i) {
@@ -81,13 +81,13 @@ TEST_F(BlockChecksums, DamagedBlockLeavesItsHalfOut) {
     SCOPED_TRACE(c.what);
     Register(c.file);
     EXPECT_EQ(output, "");
-    EXPECT_TRUE(TbBlockChecksumsChecked(TbCatalogue[Kpk].blockIndex[0]));
+    EXPECT_TRUE(TbBlockChecksumsChecked(TheTables.halves[Kpk][0].blockIndex));
     const uint32_t sound = (c.block + 3) * TbBlockSize + 100;
     EXPECT_EQ(Probe(sound), Value(sound));
     EXPECT_EQ(Probe(c.block * TbBlockSize + 5), 127);
     EXPECT_EQ(output, "*** " + path() + ": block " + std::to_string(c.block) +
                           " fails its checksum; the table half is left out\n");
-    EXPECT_EQ(TbCatalogue[Kpk].path[0], nullptr) << "the adapter sees the half unregistered";
+    EXPECT_EQ(TheTables.halves[Kpk][0].path, nullptr) << "the adapter sees the half unregistered";
     EXPECT_EQ(Probe(sound), 127);
     TbShutdown();
   }
@@ -120,7 +120,7 @@ TEST_F(BlockChecksums, DamagedSamplesKeepTheChecksOn) {
     std::vector<uint8_t> file = good;
     for (uint32_t b = 0; b < c.damaged; ++b) file[index->offsets[b] + 3] ^= 0x04;
     Register(file);
-    EXPECT_EQ(TbBlockChecksumsChecked(TbCatalogue[Kpk].blockIndex[0]), c.checked);
+    EXPECT_EQ(TbBlockChecksumsChecked(TheTables.halves[Kpk][0].blockIndex), c.checked);
     if (c.checked) {
       EXPECT_EQ(output, "");
       EXPECT_EQ(Probe(9 * TbBlockSize + 7), Value(9 * TbBlockSize + 7));
@@ -142,10 +142,10 @@ TEST_F(BlockChecksums, ChecksumsOfAnotherKindAreNotChecked) {
   }));
   EXPECT_EQ(output, path() + ": no block matches its checksums; they are taken to be of another "
                              "kind and not checked\n");
-  EXPECT_FALSE(TbBlockChecksumsChecked(TbCatalogue[Kpk].blockIndex[0]));
+  EXPECT_FALSE(TbBlockChecksumsChecked(TheTables.halves[Kpk][0].blockIndex));
   for (uint32_t i = 0; i < KpkWhiteSize; i += 89) ASSERT_EQ(Probe(i), Value(i)) << i;
   EXPECT_EQ(output, "");
-  EXPECT_NE(TbCatalogue[Kpk].path[0], nullptr);
+  EXPECT_NE(TheTables.halves[Kpk][0].path, nullptr);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ int8_t Value(uint32_t i, int version) {
 class EgtbCache : public testing::Test {
 protected:
   void SetUp() override {
-    std::memcpy(saved_, TbCatalogue, sizeof saved_);
+    std::memcpy(saved_, TheTables.halves, sizeof saved_);
     dir_ = testing::TempDir();
   }
 
@@ -40,13 +40,13 @@ protected:
     TbCacheSetup(nullptr, 0);
     for (int t = 1; t <= TbTableCount; ++t)
       for (int s = 0; s < 2; ++s) {
-        std::free(TbCatalogue[t].path[s]);
-        std::free(TbCatalogue[t].buckets[s]);
-        TbFreeBlockIndex(TbCatalogue[t].blockIndex[s]);
+        std::free(TheTables.halves[t][s].path);
+        std::free(TheTables.halves[t][s].buckets);
+        TbFreeBlockIndex(TheTables.halves[t][s].blockIndex);
       }
     TbFreeDecoder(TheTables.decoder);
     TheTables.decoder = nullptr;
-    std::memcpy(TbCatalogue, saved_, sizeof saved_);
+    std::memcpy(TheTables.halves, saved_, sizeof saved_);
     for (const std::string& f : files_) std::remove(f.c_str());
   }
 
@@ -78,15 +78,15 @@ protected:
   // bucket array and, for a compressed file, its block index.
   void Register(int t, int s, uint32_t size, bool compressed = false) {
     WriteHalf(t, s, size, 0, compressed);
-    TbDescriptor& d = TbCatalogue[t];
-    d.expectedSize[s] = size;
+    TbHalfState& h = TheTables.halves[t][s];
+    h.entries = size;
     const std::string name = FileName(t, s);
-    d.path[s] = static_cast<char*>(std::malloc(name.size() + 1));
-    std::memcpy(d.path[s], name.c_str(), name.size() + 1);
-    d.buckets[s] = static_cast<TbCacheBlock**>(std::calloc(TbBucketCount, sizeof(TbCacheBlock*)));
+    h.path = static_cast<char*>(std::malloc(name.size() + 1));
+    std::memcpy(h.path, name.c_str(), name.size() + 1);
+    h.buckets = static_cast<TbCacheBlock**>(std::calloc(TbBucketCount, sizeof(TbCacheBlock*)));
     if (!compressed) return;
     FILE* f = std::fopen(name.c_str(), "rb");
-    ASSERT_EQ(TbReadHeader(f, &d.blockIndex[s]), 0);
+    ASSERT_EQ(TbReadHeader(f, &h.blockIndex), 0);
     std::fclose(f);
     if (TheTables.decoder == nullptr) {
       ASSERT_EQ(TbAllocDecoder(TbBlockSize, &TheTables.decoder), 0);
@@ -105,7 +105,7 @@ protected:
     return TbProbe(t, s, i) == Value(i, version);
   }
 
-  TbDescriptor saved_[TbTableCount + 1];
+  TbHalfState saved_[TbTableCount + 1][2];
   std::string dir_;
   std::vector<std::string> files_;
   std::vector<uint8_t> memory_;
@@ -136,9 +136,9 @@ TEST_F(EgtbCache, ReadsEachBlockOnceAndTheShortLastBlock) {
     WriteHalf(1, 0, 81664, 1, compressed);
     if (compressed) {
       // The new file has its own layout; give the half its block index.
-      TbFreeBlockIndex(TbCatalogue[1].blockIndex[0]);
+      TbFreeBlockIndex(TheTables.halves[1][0].blockIndex);
       FILE* f = std::fopen(FileName(1, 0).c_str(), "rb");
-      ASSERT_EQ(TbReadHeader(f, &TbCatalogue[1].blockIndex[0]), 0);
+      ASSERT_EQ(TbReadHeader(f, &TheTables.halves[1][0].blockIndex), 0);
       std::fclose(f);
       TbCloseFiles();
     }
@@ -148,7 +148,7 @@ TEST_F(EgtbCache, ReadsEachBlockOnceAndTheShortLastBlock) {
     for (uint32_t i = 73728; i < 81664; i += 97) EXPECT_EQ(TbProbe(1, 0, i), Value(i, 1)) << i;
     EXPECT_EQ(TbProbe(1, 0, 81663), Value(81663, 1));
     EXPECT_EQ(TbProbe(1, 0, 81664), 127) << "past the half's end";
-    EXPECT_NE(TbCatalogue[1].path[0], nullptr) << "and the half stays registered";
+    EXPECT_NE(TheTables.halves[1][0].path, nullptr) << "and the half stays registered";
     TearDown();
     SetUp();
   }
@@ -202,7 +202,7 @@ TEST_F(EgtbCache, DisablesHalvesWhoseFilesGoMissingOrBreak) {
   EXPECT_EQ(TbProbe(1, 0, 10), 127);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "*** Cannot open " + FileName(1, 0) + "; the table half is left out\n");
-  EXPECT_EQ(TbCatalogue[1].path[0], nullptr) << "the adapter sees the half unregistered";
+  EXPECT_EQ(TheTables.halves[1][0].path, nullptr) << "the adapter sees the half unregistered";
   EXPECT_EQ(TbProbe(1, 0, 10), 127);
 
   EXPECT_TRUE(Holds(1, 1, 0, 0));
@@ -222,7 +222,7 @@ TEST_F(EgtbCache, DisablesHalvesWhoseFilesGoMissingOrBreak) {
   EXPECT_EQ(TbProbe(1, 1, 3 * TbBlockSize), 127);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "*** " + FileName(1, 1) + ": block 3 cannot be read; the table half is left out\n");
-  EXPECT_EQ(TbCatalogue[1].path[1], nullptr);
+  EXPECT_EQ(TheTables.halves[1][1].path, nullptr);
   EXPECT_EQ(TbProbe(1, 1, 0), 127) << "a disabled half answers nothing";
   EXPECT_EQ(TbCacheSetup(memory_.data(), memory_.size()), 1) << "and the cache stays sound";
 }
@@ -237,9 +237,9 @@ TEST_F(EgtbCache, ReleaseAllFreesRegistration) {
   EXPECT_EQ(TbReleaseAll(), 1);
   for (int t : {1, 2})
     for (int s : {0, 1}) {
-      EXPECT_EQ(TbCatalogue[t].path[s], nullptr);
-      EXPECT_EQ(TbCatalogue[t].buckets[s], nullptr);
-      EXPECT_EQ(TbCatalogue[t].blockIndex[s], nullptr);
+      EXPECT_EQ(TheTables.halves[t][s].path, nullptr);
+      EXPECT_EQ(TheTables.halves[t][s].buckets, nullptr);
+      EXPECT_EQ(TheTables.halves[t][s].blockIndex, nullptr);
     }
   EXPECT_EQ(TheTables.decoder, nullptr);
   EXPECT_FALSE(TbIndexTablesBuilt());
@@ -258,8 +258,8 @@ TEST(EgtbCacheRegistered, BothFormsReadBackThroughRegistration) {
   TbWriteHalf(dir / "kpk.nbw", 81664, sides[0]);
   TbWriteCompressedHalf(dir / "kpk.nbb.emd", 84012, sides[1]);
   TbConfigureFrom(dir.path().c_str(), "256");
-  ASSERT_NE(TbCatalogue[1].path[0], nullptr);
-  ASSERT_NE(TbCatalogue[1].path[1], nullptr);
+  ASSERT_NE(TheTables.halves[1][0].path, nullptr);
+  ASSERT_NE(TheTables.halves[1][1].path, nullptr);
   for (int s = 0; s < 2; ++s) {
     std::vector<int8_t> expected(TbCatalogue[1].expectedSize[s], 0);
     for (auto [i, v] : sides[s]) expected[i] = v;

@@ -8,6 +8,7 @@
 #include "egtb/catalogue.h"
 #include "egtb/index_tables.h"
 #include "egtb/indexing.h"
+#include "egtb/tables.h"
 #include "support/tb_positions.h"
 
 namespace {
@@ -108,7 +109,7 @@ TEST(Catalogue, NamesSizesAndSchemes) {
     EXPECT_EQ(int(std::strlen(d.name)), TbTableMen(t)) << d.name;
     for (int s = 0; s < 2; ++s) {
       EXPECT_NE(d.indexFunctions[s], nullptr);
-      EXPECT_EQ(d.path[s], nullptr);
+      EXPECT_FALSE(TbHalfRegistered(t, s));
     }
   }
   EXPECT_STREQ(TbCatalogue[6].name, "kpkp");

@@ -10,7 +10,6 @@
 
 #include "egtb/block_cache.h"
 #include "egtb/canonical_code.h"
-#include "egtb/catalogue.h"
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
 #include "egtb/material_tree.h"
@@ -62,13 +61,13 @@ protected:
     return men;
   }
   static std::string PathOf(int t, int s) {
-    const char* p = TbCatalogue[t].path[s];
+    const char* p = TheTables.halves[t][s].path;
     return p ? p : "(none)";
   }
   static int RegisteredHalves() {
     int n = 0;
     for (int t = 1; t <= TbTableCount; ++t)
-      n += !!TbCatalogue[t].path[0] + !!TbCatalogue[t].path[1];
+      n += !!TheTables.halves[t][0].path + !!TheTables.halves[t][1].path;
     return n;
   }
 
@@ -87,9 +86,9 @@ TEST_F(Registration, DirectoriesAreSearchedInOrder) {
   EXPECT_EQ(PathOf(Krk, 1), b / "krknbb.emd");
   EXPECT_EQ(PathOf(Kpk, 1), a / "kpk.nbb.emd");
   EXPECT_EQ(PathOf(Kpk, 0), "(none)");
-  EXPECT_EQ(TbCatalogue[Krk].blockIndex[0], nullptr);
-  EXPECT_NE(TbCatalogue[Krk].blockIndex[1], nullptr);
-  EXPECT_NE(TbCatalogue[Krk].buckets[0], nullptr);
+  EXPECT_EQ(TheTables.halves[Krk][0].blockIndex, nullptr);
+  EXPECT_NE(TheTables.halves[Krk][1].blockIndex, nullptr);
+  EXPECT_NE(TheTables.halves[Krk][0].buckets, nullptr);
   EXPECT_NE(TheTables.decoder, nullptr);
   EXPECT_EQ(RegisteredHalves(), 3);
 
@@ -109,7 +108,7 @@ TEST_F(Registration, NameFormsAreTriedInOrder) {
   for (const std::string& form : forms) {
     EXPECT_EQ(Register(a.path()), 4);
     EXPECT_EQ(PathOf(Kppk, 0), form);
-    EXPECT_EQ(TbCatalogue[Kppk].blockIndex[0] != nullptr, form != forms[0]);
+    EXPECT_EQ(TheTables.halves[Kppk][0].blockIndex != nullptr, form != forms[0]);
     std::filesystem::remove(form);
   }
   EXPECT_EQ(Register(a.path()), 0);
