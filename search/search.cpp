@@ -315,8 +315,7 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
       r = first ? -Search(w, -beta, -alpha, n - OnePly, ply + 1)
                 : -Search(w, -alpha - 1, -alpha, n - OnePly, ply + 1);
       if (r == -TimeoutScore) return TimeoutScore;
-      // A winning tablebase move counts only if it improves on the root's own
-      // result.
+      // A table win counts only if it keeps the root's own table score.
       if (ply == 0 && w.ply1TbHit && r > DecisiveScore && r < w.rootTbScore) r = alpha;
       if (!first && alpha < r && r < beta) {
         r = -Search(w, -beta, -alpha, n - OnePly, ply + 1);
