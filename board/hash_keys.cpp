@@ -74,7 +74,7 @@ HashKey ComputeHashKey(Position& pos) {
   pos.material = 0;
   for (auto& lists : pos.pieceLists)
     for (PieceList& list : lists) list.count = 0;
-  HashKey key;
+  HashKey key, pawnKey;
   for (int sq = 0; sq < 64; ++sq) {
     const int v = pos.board[sq].kind;
     const int d = pos.board[sq].side;
@@ -84,6 +84,7 @@ HashKey ComputeHashKey(Position& pos) {
     else
       pos.material -= PieceValue[v];
     if (v > PAWN) pos.pieceCount[d] += 1;
+    if (v == PAWN) pawnKey ^= PieceKeys[d > 0 ? v + 6 : v][sq];
     if (d != NO_SIDE) {
       PieceList& list = pos.pieceLists[d][v];
       list.squares[++list.count] = static_cast<int8_t>(sq);
@@ -92,5 +93,6 @@ HashKey ComputeHashKey(Position& pos) {
   key ^= pos.sideToMove ? WhiteToMoveKey : BlackToMoveKey;
   key ^= CastleKeys[pos.castling];
   key ^= EpKeys[pos.epSquare];
+  pos.pawnKey = pawnKey;
   return key;
 }

@@ -7,6 +7,7 @@ std::string CheckInvariants(const Position& pos) {
   Position copy = pos;
   const HashKey key = ComputeHashKey(copy);
   if (!(key == pos.key)) return "key differs from a recomputation";
+  if (!(copy.pawnKey == pos.pawnKey)) return "pawn key differs from a recomputation";
   if (pos.inCheck != InCheck(pos, pos.sideToMove))
     return "inCheck is " + std::to_string(pos.inCheck);
   if (copy.material != pos.material)

@@ -226,6 +226,7 @@ template <bool Special, int S> inline int Make(Position& pos, Move move) {
   // Kept in a local: the key tables and the record's key have the same type,
   // so updates in place would be reloaded and stored at every step.
   HashKey key = pos.key;
+  HashKey pawnKey = pos.pawnKey;
 
   const BoardSquare mover = pos.board[from];
   Replace(pos.pieceLists[s][mover.kind], from, to);
@@ -234,6 +235,7 @@ template <bool Special, int S> inline int Make(Position& pos, Move move) {
   const int victim = pos.board[to].kind;
   if (victim != EMPTY) {
     key ^= PieceKeys[Code(pos.board[to])][to];
+    if (victim == PAWN) pawnKey ^= PieceKeys[Code(pos.board[to])][to];
     Remove(pos.pieceLists[o][victim], to);
     pos.material += PieceValue[victim];
     if (victim > PAWN) pos.pieceCount[o] -= 1;
@@ -242,10 +244,15 @@ template <bool Special, int S> inline int Make(Position& pos, Move move) {
   const int moverCode = Code(mover);
   pos.board[to] = mover;
   key ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
+  if (mover.kind == PAWN) pawnKey ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
   pos.board[from] = EmptySquare;
 
   if constexpr (Special) {
-    if (flags & MOVE_EP) key ^= RemoveEnPassantVictim(pos, to);
+    if (flags & MOVE_EP) {
+      const HashKey victimKey = RemoveEnPassantVictim(pos, to);
+      key ^= victimKey;
+      pawnKey ^= victimKey;
+    }
   }
 
   // Legality: only king moves, en-passant captures and men leaving a line
@@ -262,7 +269,10 @@ template <bool Special, int S> inline int Make(Position& pos, Move move) {
   }
 
   if constexpr (Special) {
-    if (flags & MOVE_PROMOTION) key ^= Promote(pos, to, MovePromotion(move));
+    if (flags & MOVE_PROMOTION) {
+      pawnKey ^= PieceKeys[moverCode][to];
+      key ^= Promote(pos, to, MovePromotion(move));
+    }
   }
 
   pos.sideToMove = o;
@@ -297,6 +307,7 @@ template <bool Special, int S> inline int Make(Position& pos, Move move) {
   }
   pos.lastMove = move;
   pos.key = key;
+  pos.pawnKey = pawnKey;
 
   pos.inCheck = GivesCheck<Special, S>(pos, from, to, KingSquare(pos, o), flags) ? 1 : 0;
   return 1;

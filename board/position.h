@@ -98,6 +98,7 @@ struct alignas(16) Position {
   int32_t material; // side to move's view
   Move lastMove;
   alignas(8) HashKey key;
+  HashKey pawnKey; // the pawns' part of key, which addresses the pawn table
 };
 static_assert(sizeof(Position) == 320);
 

@@ -22,15 +22,6 @@ void FreePawnTable(PawnTable& table) {
   table.entryCount = 0;
 }
 
-HashKey PawnHashKey(const Position& pos, int gameStage) {
-  HashKey key = StageKeys[gameStage];
-  const PieceList& white = pos.pieceLists[WHITE][PAWN];
-  for (int i = 1; i <= white.count; ++i) key ^= PieceKeys[PieceCode(PAWN, WHITE)][white.squares[i]];
-  const PieceList& black = pos.pieceLists[BLACK][PAWN];
-  for (int i = 1; i <= black.count; ++i) key ^= PieceKeys[PieceCode(PAWN, BLACK)][black.squares[i]];
-  return key;
-}
-
 const PawnHashEntry& LookUpPawns(const EvalContext& eval, const Position& pos) {
   const HashKey key = PawnHashKey(pos, eval.gameStage);
   const PawnTable& table = *eval.pawnTable;

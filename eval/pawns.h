@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "board/hash_keys.h"
 #include "board/position.h"
 #include "eval/eval_trace.h"
 #include "eval/game_stage.h"
@@ -32,7 +33,14 @@ struct PawnTable {
 };
 
 // The key of the pawns' placement in the given game stage.
-HashKey PawnHashKey(const Position& pos, int gameStage);
+inline HashKey PawnHashKey(const Position& pos, int gameStage) {
+  return pos.pawnKey ^ StageKeys[gameStage];
+}
+
+// Starts fetching the entry of the position's pawns into the cache.
+inline void PawnPrefetch(const PawnTable& table, const Position& pos, int gameStage) {
+  __builtin_prefetch(&table.entries[PawnHashKey(pos, gameStage).hi & (table.entryCount - 1)]);
+}
 
 // Fills every field but the check word and returns the pawn score.
 template <bool Traced>

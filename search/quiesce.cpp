@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/captures.h"
+#include "board/hash_keys.h"
 #include "eval/evaluate.h"
 #include "search/scores.h"
 
@@ -37,7 +38,17 @@ int MakeCapture(Position& pos, Move move) {
   const int from = MoveFrom(move);
   const int to = MoveTo(move);
   const int victim = pos.board[to].kind;
-  ReplaceSquare(pos.pieceLists[s][pos.board[from].kind], from, to);
+  const int mover = pos.board[from].kind;
+  // The pawn table's key follows the pawns; the position's own key is not
+  // kept up to date below the main search.
+  if (victim == PAWN) pos.pawnKey ^= PieceKeys[PieceCode(PAWN, o)][to];
+  if (mover == PAWN) {
+    const HashKey* pawnKeys = PieceKeys[PieceCode(PAWN, s)];
+    pos.pawnKey ^= pawnKeys[from];
+    // A promoted pawn leaves the pawns at once.
+    if (!(MoveFlags(move) & MOVE_PROMOTION)) pos.pawnKey ^= pawnKeys[to];
+  }
+  ReplaceSquare(pos.pieceLists[s][mover], from, to);
   RemoveSquare(pos.pieceLists[o][victim], to);
   pos.material += PieceValue[victim];
   if (victim > PAWN) pos.pieceCount[o] -= 1;

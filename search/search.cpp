@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "egtb/tb_adapter.h"
+#include "eval/pawns.h"
 #include "search/quiesce.h"
 #include "search/scores.h"
 #include "search/time_control.h"
@@ -297,6 +298,7 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
     CopyPosition(child, pos);
     if (!MakeMove(child, move)) continue;
     TtPrefetch(tt, child.key);
+    PawnPrefetch(*w.eval.pawnTable, child, w.eval.gameStage);
     if (ply == 0 && w.iterationDepth > CurrentMoveReportDepth) {
       legalMoves += 1;
       w.reports.currentMove(w.reports.context, move, legalMoves, w.nodeCount);
