@@ -148,7 +148,8 @@ TEST(HostLifecycle, StopBeforeEng9DoesNotCutTheSearchShort) {
   EXPECT_NE(Eng9(request.data()), 0);
   int deepest = 0;
   for (const Func3Call& call : RecordedCalls)
-    if (call.code == 344) deepest = std::max<int>(deepest, ReadI16(call.bytes.data(), 20));
+    if (call.code == MsgDepth)
+      deepest = std::max<int>(deepest, ReadI16(call.bytes.data(), DepthValueOffset));
   EXPECT_EQ(deepest, 3);
   EXPECT_EQ(Eng2(), 1);
 }

@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "board/notation.h"
+#include "host/records.h"
 #include "host/reports.h"
 #include "host/session.h"
 #include "search/search_state.h"
@@ -19,7 +20,7 @@ namespace {
 std::vector<int> ReportedDepths() {
   std::vector<int> depths;
   for (const Func3Call& c : RecordedCalls)
-    if (c.code == MsgDepth) depths.push_back(ReadI16(c.bytes.data(), 20));
+    if (c.code == MsgDepth) depths.push_back(ReadI16(c.bytes.data(), DepthValueOffset));
   return depths;
 }
 
@@ -83,7 +84,7 @@ TEST(SearchDriver, AnEmptyClockTimesOutInTheSecondIterationUnlessAnalysing) {
   // The same clock in analysis mode: only the host's stop ends the search.
   TestEngine engine;
   Func3Hook = [](const Func3Call& call) {
-    if (call.code == MsgDepth && ReadI16(call.bytes.data(), 20) == 6) Eng3();
+    if (call.code == MsgDepth && ReadI16(call.bytes.data(), DepthValueOffset) == 6) Eng3();
   };
   const std::vector<uint8_t> record = TestGameRecord(fen, {}, TestClock{1, 0, 0, 32767, 0, 2});
   EXPECT_NE(Eng9(record.data()), 0);
@@ -116,9 +117,11 @@ TEST(SearchDriver, AStopPlaysOnlyRootMovesSearchedToTheEnd) {
     bool stopped = false;
     Func3Hook = [&](const Func3Call& call) {
       const uint8_t* b = call.bytes.data();
-      if (call.code == MsgDepth) depth = ReadI16(b, 20);
-      if (call.code == MsgPv && ReadI16(b, 90) > 0) lastReported = ReadU32(b, 92);
-      if (call.code == MsgCurrentMove && depth == c.depth && ReadI16(b, 20) == c.moveNumber) {
+      if (call.code == MsgDepth) depth = ReadI16(b, DepthValueOffset);
+      if (call.code == MsgPv && ReadI16(b, PvLengthOffset) > 0)
+        lastReported = ReadU32(b, PvMovesOffset);
+      if (call.code == MsgCurrentMove && depth == c.depth &&
+          ReadI16(b, MoveNumberOffset) == c.moveNumber) {
         stopped = true;
         Eng3();
       }

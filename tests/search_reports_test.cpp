@@ -5,6 +5,7 @@
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "host/import_clock.h"
+#include "host/records.h"
 #include "host/reports.h"
 #include "host/session.h"
 #include "search/search_state.h"
@@ -50,8 +51,8 @@ TEST(SearchReports, OrderAndBytesOfAFixedDepthSearch) {
       break;
     case MsgDepth:
       EXPECT_EQ(c.record, engine.records.depth.data());
-      depth = ReadI16(b, 20);
-      EXPECT_EQ(ReadU16(b, 22), 0);
+      depth = ReadI16(b, DepthValueOffset);
+      EXPECT_EQ(ReadU16(b, DepthPadOffset), 0);
       depths.push_back(depth);
       // Each iteration ends with the report of its accepted variation.
       if (depth > 1) {
@@ -61,10 +62,10 @@ TEST(SearchReports, OrderAndBytesOfAFixedDepthSearch) {
       break;
     case MsgNodes:
       EXPECT_EQ(c.record, engine.records.node.data());
-      EXPECT_GE(ReadI32(b, 20), lastNodes);
-      lastNodes = ReadI32(b, 20);
-      EXPECT_EQ(ReadU32(b, 24), 0u);
-      EXPECT_EQ(ReadU32(b, 28), 0u);
+      EXPECT_GE(ReadI32(b, NodeCountOffset), lastNodes);
+      lastNodes = ReadI32(b, NodeCountOffset);
+      EXPECT_EQ(ReadU32(b, NodePadOffset1), 0u);
+      EXPECT_EQ(ReadU32(b, NodePadOffset2), 0u);
       ASSERT_LT(i + 1, calls.size());
       EXPECT_TRUE(calls[i + 1].code == MsgPv || calls[i + 1].code == MsgCurrentMove);
       break;
@@ -72,24 +73,24 @@ TEST(SearchReports, OrderAndBytesOfAFixedDepthSearch) {
       EXPECT_EQ(c.record, engine.records.move.data());
       EXPECT_GE(depth, 6);
       EXPECT_EQ(calls[i - 1].code, MsgNodes);
-      const int number = ReadI16(b, 20);
+      const int number = ReadI16(b, MoveNumberOffset);
       // Numbers run 1, 2, ... and start again with every root search.
       EXPECT_TRUE(number == expectedNumber + 1 || number == 1) << number;
       expectedNumber = number;
-      EXPECT_EQ(ReadU16(b, 22), 0);
-      EXPECT_TRUE(IsLegalHostMove(start, ReadU32(b, 24)));
+      EXPECT_EQ(ReadU16(b, MovePadOffset), 0);
+      EXPECT_TRUE(IsLegalHostMove(start, ReadU32(b, MoveWordOffset)));
       break;
     }
     case MsgPv: {
       EXPECT_EQ(c.record, engine.records.pv.data());
       EXPECT_EQ(calls[i - 1].code, MsgNodes);
-      EXPECT_EQ(ReadU32(b, 20), PvRecordTag);
-      const int length = ReadI16(b, 90);
+      EXPECT_EQ(ReadU32(b, PvTagOffset), PvRecordTag);
+      const int length = ReadI16(b, PvLengthOffset);
       EXPECT_GE(length, 1);
-      EXPECT_LE(length, 32);
-      EXPECT_TRUE(IsLegalHostMove(start, ReadU32(b, 92)));
-      EXPECT_EQ(ReadI16(b, 10090), HostScoreCentipawns);
-      EXPECT_LT(ReadU32(b, 220), 1000u);
+      EXPECT_LE(length, MaxReportedPv);
+      EXPECT_TRUE(IsLegalHostMove(start, ReadU32(b, PvMovesOffset)));
+      EXPECT_EQ(ReadI16(b, PvScoreKindOffset), HostScoreCentipawns);
+      EXPECT_LT(ReadU32(b, PvElapsedOffset), 1000u);
       break;
     }
     default:
@@ -98,7 +99,7 @@ TEST(SearchReports, OrderAndBytesOfAFixedDepthSearch) {
   }
   EXPECT_EQ(depths, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(calls.back().code, MsgPv);
-  EXPECT_EQ(ReadU32(calls.back().bytes.data(), 92), ToHostMove(best));
+  EXPECT_EQ(ReadU32(calls.back().bytes.data(), PvMovesOffset), ToHostMove(best));
   EXPECT_EQ(Eng4(), 0);
 }
 
@@ -118,9 +119,9 @@ TEST(SearchReports, VariationsAreLegalLines) {
       if (c.code != MsgPv) continue;
       ++reports;
       Position pos = root;
-      const int length = ReadI16(c.bytes.data(), 90);
+      const int length = ReadI16(c.bytes.data(), PvLengthOffset);
       for (int i = 0; i < length; ++i) {
-        const uint32_t host = ReadU32(c.bytes.data(), 92 + 4 * i);
+        const uint32_t host = ReadU32(c.bytes.data(), PvMovesOffset + 4 * i);
         MoveList legal;
         LegalMoves(pos, legal);
         Move found = 0;
@@ -162,21 +163,22 @@ TEST(SearchReports, VariationLengthAndMoveForm) {
   ReportPv(pv, 37, 1000);
   ASSERT_EQ(RecordedCalls.size(), 2u);
   const std::vector<uint8_t> full = RecordedCalls.back().bytes;
-  EXPECT_EQ(ReadI16(full.data(), 90), 32);
-  EXPECT_EQ(full[92], 38);
-  EXPECT_EQ(full[93], 39);
-  EXPECT_EQ(full[94], 0);
-  EXPECT_EQ(full[95], 3);
-  EXPECT_EQ(ReadU32(full.data(), 92 + 4 * 31), ToHostMove(pv[31]));
-  EXPECT_EQ(ReadI16(full.data(), 10088), 37);
+  EXPECT_EQ(ReadI16(full.data(), PvLengthOffset), MaxReportedPv);
+  // e7e8n: from, to, flags, promotion code.
+  EXPECT_EQ(full[PvMovesOffset], 38);
+  EXPECT_EQ(full[PvMovesOffset + 1], 39);
+  EXPECT_EQ(full[PvMovesOffset + 2], 0);
+  EXPECT_EQ(full[PvMovesOffset + 3], 3);
+  EXPECT_EQ(ReadU32(full.data(), PvMovesOffset + 4 * (MaxReportedPv - 1)), ToHostMove(pv[31]));
+  EXPECT_EQ(ReadI16(full.data(), PvScoreValueOffset), 37);
   EXPECT_EQ(RecordedCalls[RecordedCalls.size() - 2].code, MsgNodes);
-  EXPECT_EQ(ReadI32(RecordedCalls[RecordedCalls.size() - 2].bytes.data(), 20), 1000);
+  EXPECT_EQ(ReadI32(RecordedCalls[RecordedCalls.size() - 2].bytes.data(), NodeCountOffset), 1000);
 
   const Move empty[1] = {0};
   ReportPv(empty, 0, 1);
   const std::vector<uint8_t> none = RecordedCalls.back().bytes;
-  EXPECT_EQ(ReadI16(none.data(), 90), 0);
-  EXPECT_EQ(ReadU32(none.data(), 92), ToHostMove(pv[0])); // left as it was
+  EXPECT_EQ(ReadI16(none.data(), PvLengthOffset), 0);
+  EXPECT_EQ(ReadU32(none.data(), PvMovesOffset), ToHostMove(pv[0])); // left as it was
 
   struct {
     Move move;
@@ -194,14 +196,15 @@ TEST(SearchReports, VariationLengthAndMoveForm) {
 }
 
 TEST(SearchReports, HostScores) {
+  constexpr int Cp = HostScoreCentipawns, Mate = HostScoreMate;
   struct {
     int score, value, kind;
   } cases[] = {
-      {37, 37, 1},          {-37, -37, 1},
-      {5000000, 0x4B40, 1}, {9999999, 0, 2},
-      {9999997, 1, 2},      {9999995, 2, 2},
-      {-9999998, -1, 2},    {-9999996, -2, 2},
-      {-9999995, -3, 2},    {5000001, 2499999 & 0xFFFF, 2},
+      {37, 37, Cp},          {-37, -37, Cp},
+      {5000000, 0x4B40, Cp}, {9999999, 0, Mate},
+      {9999997, 1, Mate},    {9999995, 2, Mate},
+      {-9999998, -1, Mate},  {-9999996, -2, Mate},
+      {-9999995, -3, Mate},  {5000001, 2499999 & 0xFFFF, Mate},
   };
   for (const auto& c : cases) {
     const HostScore s = ToHostScore(c.score);

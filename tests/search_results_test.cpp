@@ -11,6 +11,7 @@
 #include "board/notation.h"
 #include "eval/game_stage.h"
 #include "host/import_position.h"
+#include "host/records.h"
 #include "host/reports.h"
 #include "host/session.h"
 #include "search/scores.h"
@@ -35,8 +36,8 @@ Outcome Play(const std::string& fen, const std::vector<std::string>& moves, int 
   Outcome out{MoveToUci(best), 0, 0};
   for (const Func3Call& c : RecordedCalls)
     if (c.code == MsgPv) {
-      out.value = ReadI16(c.bytes.data(), 10088);
-      out.kind = ReadI16(c.bytes.data(), 10090);
+      out.value = ReadI16(c.bytes.data(), PvScoreValueOffset);
+      out.kind = ReadI16(c.bytes.data(), PvScoreKindOffset);
     }
   return out;
 }

@@ -28,7 +28,8 @@ void WriteHostMove(uint8_t* at, int from, int to) {
 }
 
 void Report(int code, uint8_t* record) {
-  Func3(code, static_cast<int>(ReadU32(record, 16)), static_cast<int>(ReadU32(record, 8)), record);
+  Func3(code, static_cast<int>(ReadU32(record, RecordWord16)),
+        static_cast<int>(ReadU32(record, RecordWord8)), record);
 }
 
 } // namespace
@@ -71,20 +72,20 @@ int Eng9(const uint8_t*) {
   const char* mode = std::getenv("KORVANE_MISBEHAVE");
   if (mode != nullptr && std::strcmp(mode, "garbage") == 0) return -1;
   if (mode == nullptr || std::strcmp(mode, "illegal") != 0) return 0;
-  WriteI16(DepthRecord, 20, 1);
-  Report(344, DepthRecord);
-  WriteI16(MoveRecord, 20, 1);
-  WriteHostMove(MoveRecord + 24, 33, 36); // e2e5
-  Report(342, MoveRecord);
-  WriteU32(NodeRecord, 20, 1234);
-  Report(343, NodeRecord);
-  WriteI16(PvRecord, 90, 3);
-  WriteHostMove(PvRecord + 92, 33, 35);  // e2e4
-  WriteHostMove(PvRecord + 96, 38, 36);  // e7e5
-  WriteHostMove(PvRecord + 100, 32, 34); // e1e3
-  WriteI16(PvRecord, 10088, 3);          // mate: three more moves of the mated side
-  WriteI16(PvRecord, 10090, 2);
-  Report(340, PvRecord);
+  WriteI16(DepthRecord, DepthValueOffset, 1);
+  Report(MsgDepth, DepthRecord);
+  WriteI16(MoveRecord, MoveNumberOffset, 1);
+  WriteHostMove(MoveRecord + MoveWordOffset, 33, 36); // e2e5
+  Report(MsgCurrentMove, MoveRecord);
+  WriteU32(NodeRecord, NodeCountOffset, 1234);
+  Report(MsgNodes, NodeRecord);
+  WriteI16(PvRecord, PvLengthOffset, 3);
+  WriteHostMove(PvRecord + PvMovesOffset, 33, 35);     // e2e4
+  WriteHostMove(PvRecord + PvMovesOffset + 4, 38, 36); // e7e5
+  WriteHostMove(PvRecord + PvMovesOffset + 8, 32, 34); // e1e3
+  WriteI16(PvRecord, PvScoreValueOffset, 3);           // mate: three more moves of the mated side
+  WriteI16(PvRecord, PvScoreKindOffset, HostScoreMate);
+  Report(MsgPv, PvRecord);
   return static_cast<int>(MakeMoveWord(12, 36, 0)); // e2e5
 }
 }

@@ -9,14 +9,14 @@ std::function<void(const Func3Call&)> Func3Hook;
 
 static size_t RecordSizeFor(int code) {
   switch (code) {
-  case 340:
-  case 341:
+  case MsgPv:
+  case MsgSearchStart:
     return PvRecordSize;
-  case 342:
+  case MsgCurrentMove:
     return MoveRecordSize;
-  case 343:
+  case MsgNodes:
     return NodeRecordSize;
-  case 344:
+  case MsgDepth:
     return DepthRecordSize;
   default:
     return 0;

@@ -18,8 +18,8 @@ struct TestEngine {
   TestEngine() {
     ResetFunc3Recorder();
     for (std::vector<uint8_t>* r : {&records.pv, &records.move, &records.depth, &records.node}) {
-      WriteU32(r->data(), 16, TestWord16);
-      WriteU32(r->data(), 8, TestWord8);
+      WriteU32(r->data(), RecordWord16, TestWord16);
+      WriteU32(r->data(), RecordWord8, TestWord8);
     }
     Eng1(records.pv.data(), records.move.data(), records.depth.data(), records.node.data(),
          records.settings.data(), 16 * 1024);

@@ -32,7 +32,7 @@ protected:
   std::vector<uint8_t> Request(const std::string& fen, const TestClock& clock);
   // The last principal-variation report: {score value, score kind}.
   std::pair<int, int> LastScore() const;
-  // The node count of the last 343 report.
+  // The node count of the last MsgNodes report.
   int LastNodes() const;
 
   HMODULE module = nullptr;

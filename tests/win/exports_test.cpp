@@ -3,6 +3,7 @@
 #include "win/engine_host.h"
 
 #include "host/byte_order.h"
+#include "host/records.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ TEST_F(EngineHost, EveryExportIsFoundByNameAndByItsOrdinal) {
 TEST_F(EngineHost, SecondEng1ReturnsOneUntilEng2) {
   EXPECT_EQ(api.initialized(), 0);
   EXPECT_EQ(Initialise(100000), 0);
-  EXPECT_EQ(ReadI32(records.settings.data(), 20), 99328);
+  EXPECT_EQ(ReadI32(records.settings.data(), SettingsAllowanceOffset), 99328);
   records.settings.assign(records.settings.size(), 0);
   EXPECT_EQ(Initialise(200000), 1);
-  EXPECT_EQ(ReadI32(records.settings.data(), 20), 0);
+  EXPECT_EQ(ReadI32(records.settings.data(), SettingsAllowanceOffset), 0);
   EXPECT_EQ(api.initialized(), 1);
   EXPECT_EQ(api.shutdown(), 1);
   EXPECT_EQ(api.shutdown(), 0);
