@@ -3,6 +3,7 @@
 #include "win/engine_host.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "board/fen.h"
@@ -101,11 +102,16 @@ private:
   std::string pending_;
 };
 
-TEST(UciProgram, ConversationEndsWithALegalBestMove) {
+// `korvane.exe uci` beside this program, quoted: the path may hold spaces.
+std::string KorvaneUciCommand() {
   std::string command = ExecutableDirectory() + "\\korvane.exe";
   command = "\"" + command + "\" uci";
+  return command;
+}
+
+TEST(UciProgram, ConversationEndsWithALegalBestMove) {
   const TbTempDirectory workingDirectory;
-  UciProgram korvane(command, workingDirectory.path());
+  UciProgram korvane(KorvaneUciCommand(), workingDirectory.path());
   ASSERT_TRUE(korvane.started()) << "error " << GetLastError();
   korvane.Send("uci");
   EXPECT_EQ(korvane.WaitFor("id name", AnswerMs), "id name Korvane 3.14");
@@ -129,6 +135,28 @@ TEST(UciProgram, ConversationEndsWithALegalBestMove) {
   EXPECT_NE(parsed, 0u) << best;
   EXPECT_EQ(MakeMove(after, parsed), 1) << best;
 
+  korvane.Send("quit");
+  EXPECT_EQ(korvane.ExitCode(AnswerMs), 0);
+}
+
+// With no Path configured, the tables are looked for under %LOCALAPPDATA%,
+// the user's own data directory on Windows.
+TEST(UciProgram, DefaultTablesAreUnderLocalAppData) {
+  const TbTempDirectory localAppData, workingDirectory;
+  const std::filesystem::path tables =
+      std::filesystem::path(localAppData.path()) / "Korvane" / "tablebases";
+  std::filesystem::create_directories(tables);
+  char saved[MAX_PATH] = "";
+  const bool wasSet = GetEnvironmentVariableA("LOCALAPPDATA", saved, sizeof saved) != 0;
+  SetEnvironmentVariableA("LOCALAPPDATA", localAppData.path().c_str());
+  UciProgram korvane(KorvaneUciCommand(), workingDirectory.path());
+  SetEnvironmentVariableA("LOCALAPPDATA", wasSet ? saved : nullptr);
+  ASSERT_TRUE(korvane.started()) << "error " << GetLastError();
+  korvane.Send("uci");
+  korvane.Send("isready");
+  EXPECT_EQ(korvane.WaitFor("info string tablebases in", AnswerMs),
+            "info string tablebases in " + tables.string() + ": none");
+  EXPECT_EQ(korvane.WaitFor("readyok", AnswerMs), "readyok");
   korvane.Send("quit");
   EXPECT_EQ(korvane.ExitCode(AnswerMs), 0);
 }
