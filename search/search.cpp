@@ -244,6 +244,9 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
       w.pvTable[ply][ply] = 0;
       return stored;
     }
+    // The hash move is most often searched first: its bucket is fetched
+    // while the steps before the moves run.
+    if (hashMove != 0) TtPrefetch(tt, KeyAfterMove(pos, static_cast<Move>(hashMove)));
 
     // Tablebases.
     const int tb = ProbeTablebases(w, pos, ply);
@@ -282,7 +285,10 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
   }
 
   int legalMoves = 0;
-  if (list.count > 0) PickNext(list, 0);
+  if (list.count > 0) {
+    PickNext(list, 0);
+    TtPrefetch(tt, KeyAfterMove(pos, list.entries[0].move));
+  }
   for (int i = 0; i < list.count; ++i) {
     const Move move = list.entries[i].move;
     if (best >= beta) break;
