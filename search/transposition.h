@@ -5,17 +5,20 @@
 
 #include "board/position.h"
 
+// 16 bytes without padding, so that a two-entry bucket of 32 bytes never
+// straddles two cache lines. The table is sized as if an entry took 20 bytes,
+// the count the engine has always used; the memory it takes is less.
 struct TtEntry {
   uint32_t lock;  // low half of the key
   uint16_t check; // upper 16 bits of the high half
   int16_t score;
+  int32_t move;
   uint8_t bound; // 1 upper, 2 lower, 3 exact
   uint8_t depth; // half plies plus one; 0 for a leaf entry
-  int32_t move;
   uint8_t age;
   uint8_t threat;
 };
-static_assert(sizeof(TtEntry) == 20);
+static_assert(sizeof(TtEntry) == 16);
 
 constexpr int TtMiss = -21000;
 constexpr int TT_UPPER = 1;
@@ -39,10 +42,6 @@ int TtHashMove(const TranspositionTable& tt, HashKey key);
 
 // Starts fetching the key's bucket into the cache ahead of a probe.
 inline void TtPrefetch(const TranspositionTable& tt, HashKey key) {
-  const char* bucket =
-      reinterpret_cast<const char*>(tt.entries + ((key.hi & (tt.entryCount - 1)) & ~1u));
-  // A 40-byte bucket may straddle two cache lines: its last byte's comes too.
-  __builtin_prefetch(bucket);
-  __builtin_prefetch(bucket + 2 * sizeof(TtEntry) - 1);
+  __builtin_prefetch(tt.entries + ((key.hi & (tt.entryCount - 1)) & ~1u));
 }
 void TtStorePvMove(TranspositionTable& tt, HashKey key, int move);
