@@ -140,7 +140,9 @@ TEST(UciProgram, ConversationEndsWithALegalBestMove) {
 }
 
 // With no Path configured, the tables are looked for under %LOCALAPPDATA%,
-// the user's own data directory on Windows.
+// the user's own data directory on Windows. The configuration is read from
+// the empty working directory, not from the Windows directory, where another
+// test may have written one.
 TEST(UciProgram, DefaultTablesAreUnderLocalAppData) {
   const TbTempDirectory localAppData, workingDirectory;
   const std::filesystem::path tables =
@@ -149,8 +151,10 @@ TEST(UciProgram, DefaultTablesAreUnderLocalAppData) {
   char saved[MAX_PATH] = "";
   const bool wasSet = GetEnvironmentVariableA("LOCALAPPDATA", saved, sizeof saved) != 0;
   SetEnvironmentVariableA("LOCALAPPDATA", localAppData.path().c_str());
+  SetEnvironmentVariableA("KORVANE_INI_DIR", workingDirectory.path().c_str());
   UciProgram korvane(KorvaneUciCommand(), workingDirectory.path());
   SetEnvironmentVariableA("LOCALAPPDATA", wasSet ? saved : nullptr);
+  SetEnvironmentVariableA("KORVANE_INI_DIR", nullptr);
   ASSERT_TRUE(korvane.started()) << "error " << GetLastError();
   korvane.Send("uci");
   korvane.Send("isready");
