@@ -67,7 +67,8 @@ ctest --preset slow -R '^(KorvaneMatch|TbGenEndgameMatch)\.'
 # skipped.
 rm -f build/release/korvane_*.deb
 (cd build/release && cpack -G DEB)
-if dpkg -s korvane >/dev/null 2>&1; then
+# Only an installed package counts: a removed one leaves its status behind.
+if dpkg-query -W -f='${Status}' korvane 2>/dev/null | grep -q 'install ok installed'; then
   echo "a korvane package is already installed: the package test is skipped"
   exit 0
 fi
@@ -76,5 +77,5 @@ played=0
 (cd /tmp && env -i /usr/bin/korvane match --engine1 "/usr/bin/korvane uci" \
   --engine2 /usr/games/stockfish --option2 UCI_LimitStrength=true --option2 UCI_Elo=1500 \
   --games 2 --tc 2+0.05) || played=$?
-apt_get remove -y -qq korvane
+apt_get purge -y -qq korvane
 exit "$played"
