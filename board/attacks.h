@@ -14,10 +14,19 @@ int AttacksKnight(int square, const Position& pos, int side, int stopAtFirst);
 // 1 when the king of `side` is attacked.
 int InCheck(const Position& pos, int side);
 
-// Whether the first man on ray `ray` (a RayDirection of board/rays.h) from
-// square attacks it for `side`, by the rules of AttacksDiagonal or
-// AttacksOrthogonal for that ray. Make-move uses it where only one line can
-// have changed; inline, as it runs for most moves.
+// Whether b, the first man on ray `ray` (a RayDirection of board/rays.h) from
+// a square, attacks that square for `side`; `adjacent` when b stands next to
+// it. The rules of AttacksDiagonal and AttacksOrthogonal for one ray.
+inline bool FirstManAttacks(BoardSquare b, int ray, bool adjacent, int side) {
+  if (b.side != side) return false;
+  if (ray >= RAY_EAST) return b.kind == ROOK || b.kind == QUEEN || (adjacent && b.kind == KING);
+  const bool pawnSide = (ray == RAY_UP_RIGHT || ray == RAY_UP_LEFT) ? side == BLACK : side == WHITE;
+  return b.kind == BISHOP || b.kind == QUEEN ||
+         (adjacent && (b.kind == KING || (b.kind == PAWN && pawnSide)));
+}
+
+// Whether the first man on ray `ray` from square attacks it for `side`. Make-move uses it where
+// only one line can have changed; inline, as it runs for most moves.
 inline int AttacksAlongRay(int square, int ray, const Position& pos, int side) {
   const int delta = RayDelta[ray];
   int t = square;
@@ -25,12 +34,7 @@ inline int AttacksAlongRay(int square, int ray, const Position& pos, int side) {
     t += delta;
     const BoardSquare b = pos.board[t];
     if (b.side == NO_SIDE) continue;
-    if (b.side != side) return 0;
-    if (ray >= RAY_EAST) return b.kind == ROOK || b.kind == QUEEN || (k == 1 && b.kind == KING);
-    const bool pawnSide =
-        (ray == RAY_UP_RIGHT || ray == RAY_UP_LEFT) ? side == BLACK : side == WHITE;
-    return b.kind == BISHOP || b.kind == QUEEN ||
-           (k == 1 && (b.kind == KING || (b.kind == PAWN && pawnSide)));
+    return FirstManAttacks(b, ray, k == 1, side);
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "board/movegen.h"
 
+#include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/rays.h"
 #include "board/static_exchange.h"
@@ -26,13 +27,7 @@ struct CheckBoard {
 inline bool RayAttacker(const Position& pos, uint64_t men, int target, int to, int d, int o) {
   const int t = FirstOccupied(men, target, d);
   if (t < 0 || t == to) return false;
-  const BoardSquare b = pos.board[t];
-  if (b.side != o) return false;
-  const bool adjacent = t == target + RayDelta[d];
-  if (d >= RAY_EAST) return b.kind == ROOK || b.kind == QUEEN || (adjacent && b.kind == KING);
-  const bool pawnSide = d == RAY_UP_RIGHT || d == RAY_UP_LEFT ? o == BLACK : o == WHITE;
-  return b.kind == BISHOP || b.kind == QUEEN ||
-         (adjacent && (b.kind == KING || (b.kind == PAWN && pawnSide)));
+  return FirstManAttacks(pos.board[t], d, t == target + RayDelta[d], o);
 }
 
 // In check: whether the move gets the king out of it. The geometric test
