@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/exports.h"
 #include "os/shared_module.h"
 
 namespace {
@@ -90,4 +91,28 @@ std::string LoadEngine(EngineApi& api, const std::string& path) {
 void UnloadEngine(EngineApi& api) {
   if (api.handle != nullptr) CloseSharedModule(api.handle);
   api = EngineApi{};
+}
+
+void LinkEngine(EngineApi& api) {
+  api = EngineApi{};
+  api.linked = true;
+  api.initialize = Eng1;
+  api.shutdown = Eng2;
+  api.stop = Eng3;
+  api.searching = Eng4;
+  api.initialized = Eng5;
+  api.author = Eng6;
+  api.name = Eng7;
+  api.rating = Eng8;
+  api.think = Eng9;
+  api.leaveAnalysis = Eng10;
+  api.noOperation = Eng11;
+  api.tag = Eng12;
+}
+
+std::string OpenEngine(EngineApi& api) {
+  if (const char* path = std::getenv("KORVANE_ENGINE"); path != nullptr && *path != '\0')
+    return LoadEngine(api, path);
+  LinkEngine(api);
+  return "";
 }

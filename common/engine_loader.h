@@ -13,6 +13,9 @@ constexpr const char* EngineModuleName = "korvane 3-14.eng";
 // The twelve exports, named by what they do.
 struct EngineApi {
   void* handle = nullptr;
+  // The engine linked into this program (LinkEngine): the same code as the
+  // module's, with the options of host/linked_engine.h besides the exports.
+  bool linked = false;
   // Eng1: the four report records, the settings record and the hash allowance
   // in kilobytes; 0 once initialised, 1 when it already was.
   int (*initialize)(uint8_t*, uint8_t*, uint8_t*, uint8_t*, uint8_t*, int32_t) = nullptr;
@@ -41,3 +44,9 @@ std::string EngineModulePath();
 // path and the system loader's reason; `api` is then left empty.
 std::string LoadEngine(EngineApi& api, const std::string& path = EngineModulePath());
 void UnloadEngine(EngineApi& api);
+
+// Fills `api` with the engine linked into this program.
+void LinkEngine(EngineApi& api);
+// The linked engine, unless $KORVANE_ENGINE names a module to load instead;
+// "" or LoadEngine's message.
+std::string OpenEngine(EngineApi& api);

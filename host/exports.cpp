@@ -10,7 +10,7 @@
 #include "platform/notice.h"
 #include "platform/ticks.h"
 #include "search/hash_tables.h"
-#include "search/think.h"
+#include "search/run_search.h"
 
 namespace {
 
@@ -37,6 +37,7 @@ int Eng1(uint8_t* pvRecord, uint8_t* moveRecord, uint8_t* depthRecord, uint8_t* 
 int Eng2() {
   if (Engine.initFlag == 0) return 0;
   FreeHashTables(Engine.tables);
+  FreeHelpers(Engine.helpers);
   TbShutdown();
   Engine.session = {};
   Engine.initFlag = 0;
@@ -78,7 +79,11 @@ int Eng9(const uint8_t* gameRecord) {
   SearchingFlag.store(1, std::memory_order_relaxed);
   StopFlag.store(0, std::memory_order_relaxed);
   Engine.searchStartTicks = MillisecondTicks();
-  const int move = Think(Engine.worker, Engine.tables, Engine.game, Engine.limits, HostReports());
+  SearchReports reports = HostReports();
+  reports.context = Engine.lineReports.context;
+  reports.line = Engine.lineReports.line;
+  const int move = RunSearch(Engine.worker, Engine.helpers, Engine.tables, Engine.game,
+                             Engine.limits, reports, Engine.options);
   SearchingFlag.store(0, std::memory_order_relaxed);
   return move;
 }

@@ -1,8 +1,8 @@
 // The engine's one instance, owned by the entry points: the host's records,
-// the game imported from the host, the limits of its search, the hash tables
-// and the search worker, all in fixed storage set up by Eng1 so that a search
-// allocates nothing; and the flags that the host may touch from another thread
-// during a search.
+// the game imported from the host, the limits of its search, the hash tables,
+// the search worker and the tools' options with their helper workers, all in fixed storage set up
+// by Eng1 so that a search allocates nothing; and the flags that the host may touch from another
+// thread during a search.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,9 @@
 
 #include "search/game.h"
 #include "search/hash_tables.h"
+#include "search/lazy_smp.h"
 #include "search/limits.h"
+#include "search/search_options.h"
 #include "search/search_state.h"
 
 struct HostSession {
@@ -29,6 +31,11 @@ struct EngineInstance {
   SearchLimits limits{};
   HashTables tables{};
   SearchWorker worker{};
+  // Set by the tools that link the engine in (host/linked_engine.h); the
+  // host's module keeps the defaults.
+  SearchOptions options{};
+  HelperWorkers helpers{};
+  SearchReports lineReports{};
 };
 
 extern EngineInstance Engine;

@@ -25,4 +25,7 @@ struct SearchReports {
   void (*currentMove)(void* context, Move move, int number, int nodes);
   // pv: move words ended by 0.
   void (*pv)(void* context, const Move* pv, int score, int nodes);
+  // Searches of more than one line only, and may be null: once an iteration
+  // has scored every line, line `index` (0 the best) of `count`, best first.
+  void (*line)(void* context, int index, int count, const Move* pv, int score, int nodes) = nullptr;
 };

@@ -77,6 +77,7 @@ int Quiesce(SearchWorker& w, int ply, int alpha, int beta) {
   const Position& pos = w.plyStack[ply];
   // A node that finds no better capture leaves no variation, never a stale one.
   w.pvTable[ply][ply] = 0;
+  w.selDepth = std::max(w.selDepth, ply);
   const int eval = Evaluate(w.eval, pos, alpha, beta);
   if (ply >= QuiescePlyLimit) return eval;
   if (eval >= beta) return eval;

@@ -86,6 +86,7 @@ inline int ProbeTablebases(SearchWorker& w, const Position& pos, int ply) {
   if (men > TbMaxMen) return SearchOn;
   const int tb = TbProbePosition(pos, ply);
   if (tb == -1) return SearchOn;
+  w.tbHits += 1;
   if (ply == 1) w.ply1TbHit = true;
   return tb;
 }
@@ -232,6 +233,7 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
     // Every early return below leaves no variation behind, never a stale one
     // that PlantPv would play on the next iteration's root.
     w.pvTable[ply][ply] = 0;
+    w.selDepth = std::max(w.selDepth, ply);
     if (TimeIsUp(w)) return TimeoutScore;
 
     // Draws.

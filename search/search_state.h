@@ -38,6 +38,9 @@ struct SearchWorker {
   int rootTbScore = -1;
   // Set when a node at ply 1 took its score from the tablebases.
   bool ply1TbHit = false;
+  // For the info lines: the deepest ply reached and the table scores taken.
+  int selDepth = 0;
+  int tbHits = 0;
 
   // The time limits of this search and the clock poll, in centiseconds.
   int searchStartTime = 0;

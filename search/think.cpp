@@ -86,6 +86,8 @@ int Think(SearchWorker& w, HashTables& tables, const Game& game, const SearchLim
   tt.searchGeneration += 1;
   w.nodeCount = 0;
   w.pollCounter = 0;
+  w.selDepth = 0;
+  w.tbHits = 0;
   SetGameStage(w.eval, root);
   w.rootTbScore = MenOnBoard(root) <= TbMaxMen ? TbProbePosition(root, 0) : -1;
   w.pvTable[0][0] = 0;

@@ -1,5 +1,7 @@
 #include "search/transposition.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int TtScoreLimit = 32000;
@@ -111,4 +113,13 @@ void TtStorePvMove(TranspositionTable& tt, HashKey key, int move) {
   e0.check = CheckOf(key);
   e0.move = move;
   e0.score = PlantedScore;
+}
+
+int TtHashFull(const TranspositionTable& tt) {
+  constexpr uint32_t Sample = 1000;
+  const uint32_t count = std::min(Sample, tt.entryCount);
+  if (count == 0) return 0;
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < count; ++i) used += tt.entries[i].age == tt.searchGeneration ? 1 : 0;
+  return static_cast<int>(used * 1000 / count);
 }

@@ -45,3 +45,5 @@ inline void TtPrefetch(const TranspositionTable& tt, HashKey key) {
   __builtin_prefetch(tt.entries + ((key.hi & (tt.entryCount - 1)) & ~1u));
 }
 void TtStorePvMove(TranspositionTable& tt, HashKey key, int move);
+// Per mille of the first thousand entries written by the current search.
+int TtHashFull(const TranspositionTable& tt);

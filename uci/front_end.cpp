@@ -658,7 +658,7 @@ struct UciOptions {
 int RunUci(const UciOptions& options) {
   UciState s;
   s.hashMb = options.hashMb;
-  std::string error = LoadEngine(s.engine);
+  std::string error = OpenEngine(s.engine);
   if (!error.empty()) {
     std::fprintf(stderr, "korvane uci: %s\n", error.c_str());
     return 1;

@@ -1,0 +1,18 @@
+// What the tools can ask of the engine linked into them, beyond the twelve
+// exports. None of it is exported from the module, so the host's engine
+// always searches with the defaults.
+#pragma once
+
+#include "board/move.h"
+#include "search/search_options.h"
+
+// Takes effect at the next Eng9; not to be called while one runs.
+void SetSearchOptions(const SearchOptions& options);
+// Each line of a search of more than one line, on the searching thread (see
+// SearchReports::line); a null `line` drops them.
+void SetLineReport(void (*line)(void* context, int index, int count, const Move* pv, int score,
+                                int nodes),
+                   void* context);
+// The figures of the search in progress, from a report on the searching
+// thread, or of the last search once Eng9 has returned.
+SearchStatistics ReadSearchStatistics();

@@ -1,0 +1,32 @@
+#include "search/run_search.h"
+
+#include "search/modern_think.h"
+#include "search/multi_pv.h"
+#include "search/think.h"
+
+int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, const Game& game,
+              const SearchLimits& limits, const SearchReports& reports,
+              const SearchOptions& options) {
+  if (IsHostSearch(options)) return Think(main, tables, game, limits, reports);
+  PrepareHelpers(helpers, options.threads - 1, tables);
+  if (helpers.count > 0) StartHelpers(helpers, tables, game, options);
+  int move;
+  if (options.style == SearchStyle::Modern)
+    move = ThinkModern(main, tables, game, limits, reports, options);
+  else if (RestrictsRoot(options))
+    move = ThinkMultiPv(main, tables, game, limits, reports, options);
+  else
+    move = Think(main, tables, game, limits, reports);
+  if (helpers.count > 0) StopHelpers(helpers);
+  return move;
+}
+
+SearchStatistics ReadStatistics(const SearchWorker& main, const HelperWorkers& helpers,
+                                const HashTables& tables) {
+  SearchStatistics s;
+  s.nodes = static_cast<uint64_t>(main.nodeCount) + HelperNodes(helpers);
+  s.selDepth = main.selDepth;
+  s.tbHits = static_cast<uint64_t>(main.tbHits) + HelperTbHits(helpers);
+  s.hashFull = TtHashFull(tables.transpositionTable);
+  return s;
+}
