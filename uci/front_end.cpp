@@ -35,6 +35,7 @@
 #include "common/tablebase_settings.h"
 #include "egtb/tb_adapter.h"
 #include "host/byte_order.h"
+#include "host/linked_engine.h"
 #include "host/records.h"
 #include "os/pipe.h"
 #include "uci/translation.h"
@@ -71,6 +72,8 @@ struct UciState {
   int cacheKb = TbDefaultCacheKb;
   std::string iniDir;
   std::optional<std::string> describedTbPath;
+  // The linked engine's options (host/linked_engine.h), handed over at each go.
+  SearchOptions searchOptions;
 
   std::string startFen = StartFen;
   std::vector<std::string> moves;
@@ -396,6 +399,11 @@ void CommandUci(UciState& s) {
   Emit("option name Move Overhead type spin default " + std::to_string(DefaultMoveOverheadMs) +
        " min 0 max " + std::to_string(MaxMoveOverheadMs));
   Emit("option name Engine Clock type check default false");
+  if (s.engine.linked) {
+    Emit("option name Threads type spin default 1 min 1 max " + std::to_string(MaxSearchThreads));
+    Emit("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
+    Emit("option name Search type combo default Classic var Classic var Modern");
+  }
   Emit("uciok");
 }
 
@@ -431,6 +439,25 @@ void CommandSetOption(UciState& s, const std::vector<std::string>& words) {
                  std::to_string(MaxMoveOverheadMs) + "; ignored");
     else
       s.moveOverheadMs = static_cast<int>(number);
+    return;
+  }
+  if (s.engine.linked && (key == "threads" || key == "multipv")) {
+    const int max = key == "threads" ? MaxSearchThreads : MaxMultiPv;
+    if (!hasValue || !ParseWholeNumber(value, number) || number < 1 || number > max)
+      InfoString(name + " must be a whole number from 1 to " + std::to_string(max) + "; ignored");
+    else if (key == "threads")
+      s.searchOptions.threads = static_cast<int>(number);
+    else
+      s.searchOptions.multiPv = static_cast<int>(number);
+    return;
+  }
+  if (s.engine.linked && key == "search") {
+    if (Lower(value) == "classic")
+      s.searchOptions.style = SearchStyle::Classic;
+    else if (Lower(value) == "modern")
+      s.searchOptions.style = SearchStyle::Modern;
+    else
+      InfoString("Search must be Classic or Modern; ignored");
     return;
   }
   if (key == "engine clock") {
@@ -551,6 +578,7 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
     return;
   }
 
+  if (s.engine.linked) SetSearchOptions(s.searchOptions);
   s.searchRoot = s.current;
   s.goStart = Clock::now();
   s.firstDepth = 0;
