@@ -14,6 +14,7 @@
 #include "eval/game_stage.h"
 #include "search/game.h"
 #include "search/limits.h"
+#include "search/modern_state.h"
 #include "search/scores.h"
 #include "search/transposition.h"
 
@@ -54,6 +55,9 @@ struct SearchWorker {
   const SearchLimits* limits = nullptr;
   const std::atomic<int>* stop = nullptr;
   SearchReports reports{};
+
+  // The Modern search's own tables (search/modern_state.h).
+  ModernTables modern;
 };
 
 inline bool StopSeen(const SearchWorker& w) {
