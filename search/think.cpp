@@ -69,8 +69,8 @@ int SearchIteration(SearchWorker& w) {
 
 } // namespace
 
-int Think(SearchWorker& w, HashTables& tables, const Game& game, const SearchLimits& limits,
-          const SearchReports& reports) {
+Position BeginSearch(SearchWorker& w, HashTables& tables, const Game& game,
+                     const SearchLimits& limits, const SearchReports& reports) {
   TranspositionTable& tt = tables.transpositionTable;
   w.transpositionTable = &tt;
   w.eval.pawnTable = &tables.pawnTable;
@@ -96,6 +96,12 @@ int Think(SearchWorker& w, HashTables& tables, const Game& game, const SearchLim
   root.key ^= StageKeys[w.eval.gameStage];
   w.lastCompletedDepth = 1;
   std::memset(w.ordering.historyTable, 0, sizeof w.ordering.historyTable);
+  return root;
+}
+
+int Think(SearchWorker& w, HashTables& tables, const Game& game, const SearchLimits& limits,
+          const SearchReports& reports) {
+  const Position root = BeginSearch(w, tables, game, limits, reports);
 
   // A root search that fails low on every move clears the root's entry; should
   // the re-search be cut off before its first move returns, the move of the
