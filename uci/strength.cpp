@@ -1,9 +1,83 @@
 #include "uci/strength.h"
 
-StrengthPlan PlanStrength(int) {
-  return {};
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The plan at a few ratings, lowest first; ratings between two anchors take
+// the node budget on a log scale between them (a doubling of the nodes is
+// worth about the same rating at every depth) and the error rate and margin
+// on a straight line. The lines searched are the lower anchor's. The figures
+// come from matches against Stockfish at its own limited levels
+// (bench/strength_calibration.sh).
+struct StrengthAnchor {
+  int elo;
+  int64_t nodes;
+  int lines;
+  int errorPerMille;
+  int maxLoss;
+};
+
+constexpr StrengthAnchor Anchors[] = {
+    {1000, 300, 4, 450, 300},  {1400, 2000, 4, 300, 200},  {1800, 15000, 4, 180, 120},
+    {2200, 150000, 3, 60, 60}, {2400, 1000000, 2, 20, 30},
+};
+constexpr int AnchorCount = sizeof(Anchors) / sizeof(Anchors[0]);
+
+static_assert(Anchors[0].elo == MinStrengthElo && Anchors[AnchorCount - 1].elo == MaxStrengthElo);
+
+// splitmix64: one step of the caller's generator.
+uint64_t NextRandom(uint64_t& state) {
+  uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
 }
 
-int ChooseLine(int, const int*, int, uint64_t&) {
+// A draw from 0 to bound - 1 (the bias of the modulo is far below what a
+// rating could show).
+int64_t RandomBelow(uint64_t& state, int64_t bound) {
+  return static_cast<int64_t>(NextRandom(state) % static_cast<uint64_t>(bound));
+}
+
+} // namespace
+
+StrengthPlan PlanStrength(int elo) {
+  elo = std::clamp(elo, MinStrengthElo, MaxStrengthElo);
+  int i = 0;
+  while (i + 2 < AnchorCount && elo >= Anchors[i + 1].elo) ++i;
+  const StrengthAnchor& low = Anchors[i];
+  const StrengthAnchor& high = Anchors[i + 1];
+  const double t = static_cast<double>(elo - low.elo) / (high.elo - low.elo);
+  StrengthPlan plan;
+  plan.nodes = static_cast<int64_t>(
+      std::lround(low.nodes * std::pow(static_cast<double>(high.nodes) / low.nodes, t)));
+  plan.lines = elo == high.elo ? high.lines : low.lines;
+  plan.errorPerMille = static_cast<int>(
+      std::lround(low.errorPerMille + t * (high.errorPerMille - low.errorPerMille)));
+  plan.maxLoss = static_cast<int>(std::lround(low.maxLoss + t * (high.maxLoss - low.maxLoss)));
+  return plan;
+}
+
+int ChooseLine(int elo, const int* scores, int count, uint64_t& random) {
+  if (count <= 1) return 0;
+  const StrengthPlan plan = PlanStrength(elo);
+  if (RandomBelow(random, 1000) >= plan.errorPerMille) return 0;
+  // An error: one of the other lines that lose at most maxLoss against the
+  // best, a smaller loss the likelier (weight maxLoss + 1 - loss). Scores may
+  // be mate scores: the loss is taken in 64 bits.
+  const auto weight = [&](int k) -> int64_t {
+    const int64_t loss = std::max<int64_t>(0, int64_t{scores[0]} - scores[k]);
+    return loss <= plan.maxLoss ? plan.maxLoss + 1 - loss : 0;
+  };
+  int64_t total = 0;
+  for (int k = 1; k < count; ++k) total += weight(k);
+  if (total == 0) return 0;
+  int64_t pick = RandomBelow(random, total);
+  for (int k = 1; k < count; ++k) {
+    if (pick < weight(k)) return k;
+    pick -= weight(k);
+  }
   return 0;
 }

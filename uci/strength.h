@@ -11,8 +11,10 @@ constexpr int MaxStrengthElo = 2400;
 constexpr int DefaultStrengthElo = 1800;
 
 struct StrengthPlan {
-  int64_t nodes = 0; // the search's node budget
-  int lines = 1;     // the MultiPV lines searched to choose from
+  int64_t nodes = 0;     // the search's node budget
+  int lines = 1;         // the MultiPV lines searched to choose from
+  int errorPerMille = 0; // how often a lesser line is played, per 1000 moves
+  int maxLoss = 0;       // the most centipawns such a line may lose to the best
 };
 
 // The plan for a rating from MinStrengthElo to MaxStrengthElo.
