@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "match/engine_process.h"
+#include "uci/strength.h"
 
 namespace {
 
@@ -30,6 +32,27 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
   for (const std::string& l : lines)
     if (l.find(text) != std::string::npos) return true;
   return false;
+}
+
+// What an info line says of its variation: the line without the figures
+// that change as the search goes on.
+std::string Variation(const std::string& line) {
+  std::string kept;
+  std::vector<std::string> w = Words(line);
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (w[i] == "pv") {
+      for (; i < w.size(); ++i) kept += " " + w[i];
+      break;
+    }
+    bool figure = false;
+    for (const char* name : {"seldepth", "time", "nodes", "nps", "hashfull", "tbhits"})
+      figure = figure || w[i] == name;
+    if (figure)
+      ++i; // and its value
+    else
+      kept += " " + w[i];
+  }
+  return kept;
 }
 
 // The position after `moves` from `fen`.
@@ -124,6 +147,15 @@ TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
   EXPECT_TRUE(Contains(lines, "option name TablebaseCacheSizeKB type spin default 1024"));
   EXPECT_TRUE(Contains(lines, "option name Move Overhead type spin default 50 min 0 max 5000"));
   EXPECT_TRUE(Contains(lines, "option name Engine Clock type check default false"));
+  EXPECT_TRUE(Contains(lines, "option name Ponder type check default false"));
+  EXPECT_TRUE(Contains(lines, "option name UCI_AnalyseMode type check default false"));
+  EXPECT_TRUE(Contains(lines, "option name Threads type spin default 1 min 1 max 1024"));
+  EXPECT_TRUE(Contains(lines, "option name MultiPV type spin default 1 min 1 max 256"));
+  EXPECT_TRUE(Contains(lines, "option name UCI_LimitStrength type check default false"));
+  EXPECT_TRUE(Contains(lines, "option name UCI_Elo type spin default " +
+                                  std::to_string(DefaultStrengthElo) + " min " +
+                                  std::to_string(MinStrengthElo) + " max " +
+                                  std::to_string(MaxStrengthElo)));
   // The first isready starts the engine and names the tables it was given.
   lines = Ask("isready", "readyok");
   ASSERT_EQ(lines.size(), 2u);
@@ -134,7 +166,12 @@ TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
        {"setoption name Hash value 8", "setoption name TablebasePath value /nonexistent",
         "setoption name TablebaseCacheSizeKB value 2048", "setoption name hash value 16",
         "setoption name Clear Hash", "setoption name Move Overhead value 0",
-        "setoption name Engine Clock value true"}) {
+        "setoption name Engine Clock value true", "setoption name Ponder value true",
+        "setoption name UCI_AnalyseMode value true", "setoption name UCI_Elo value 1500",
+        "setoption name UCI_LimitStrength value false", "setoption name MultiPV value 2",
+        "setoption name Threads value 2", "setoption name Search value modern",
+        "setoption name Search value Classic", "setoption name MultiPV value 1",
+        "setoption name Threads value 1"}) {
     SendLine(child, option);
     lines = Ask("isready", "readyok");
     EXPECT_EQ(lines.size(),
@@ -182,6 +219,15 @@ TEST_F(UciProtocolThreads, BadInputGetsAnInfoStringAndChangesNothing) {
       {"setoption name Move Overhead value -1", "Move Overhead must be"},
       {"setoption name Move Overhead value 5001", "Move Overhead must be"},
       {"setoption name Engine Clock value maybe", "Engine Clock must be"},
+      {"setoption name Ponder value yes", "Ponder must be"},
+      {"setoption name UCI_AnalyseMode value 1", "UCI_AnalyseMode must be"},
+      {"setoption name UCI_LimitStrength value", "UCI_LimitStrength must be"},
+      {"setoption name UCI_Elo value " + std::to_string(MinStrengthElo - 1), "UCI_Elo must be"},
+      {"setoption name UCI_Elo value " + std::to_string(MaxStrengthElo + 1), "UCI_Elo must be"},
+      {"setoption name MultiPV value 0", "MultiPV must be"},
+      {"setoption name MultiPV value 257", "MultiPV must be"},
+      {"setoption name Threads value 1025", "Threads must be"},
+      {"setoption name Search value fast", "Search must be"},
       {"setoption name NoSuchOption value 1", "unknown option"},
   };
   for (const auto& c : cases) {
@@ -291,11 +337,11 @@ TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
     }
     if (l.find(" score cp ") == std::string::npos) continue;
     scored = true;
-    for (const char* field : {" time ", " nodes ", " nps ", " pv "})
+    for (const char* field :
+         {" seldepth ", " time ", " nodes ", " nps ", " hashfull ", " tbhits ", " pv "})
       EXPECT_NE(l.find(field), std::string::npos) << l;
-    const std::string variation = l.substr(0, l.find(" time ")) + l.substr(l.find(" pv "));
-    EXPECT_NE(variation, shown) << "repeated: " << l;
-    shown = variation;
+    EXPECT_NE(Variation(l), shown) << "repeated: " << l;
+    shown = Variation(l);
   }
   EXPECT_TRUE(scored);
   EXPECT_TRUE(Contains(lines, "info time "));

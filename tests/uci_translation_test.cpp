@@ -6,6 +6,9 @@
 
 #include <sstream>
 
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/notation.h"
 #include "uci/time_manager.h"
 #include "uci/translation.h"
 
@@ -150,7 +153,7 @@ TEST(UciTranslation, GoRefusesNonsenseAndNotesUnsupportedWords) {
     const char* go;
     size_t notes;
   } noted[] = {{"nodes 1000 depth 3", 0}, {"mate 2", 0},
-               {"ponder wtime 100", 1},   {"searchmoves e2e4 d2d4 e7e8q depth 3", 1},
+               {"ponder wtime 100", 0},   {"searchmoves e2e4 d2d4 e7e8q depth 3", 0},
                {"wtime -5 btime -7", 2},  {"wtime 100 btime 100 winc 0 binc 0", 0}};
   for (const Noted& n : noted) {
     GoRequest go;
@@ -158,10 +161,57 @@ TEST(UciTranslation, GoRefusesNonsenseAndNotesUnsupportedWords) {
     EXPECT_EQ(ParseGo(Words(n.go), go, notes), "") << n.go;
     EXPECT_EQ(notes.size(), n.notes) << n.go;
   }
+  // searchmoves takes the move-like words after it; ponder is a flag.
   GoRequest go;
   std::vector<std::string> notes;
-  ASSERT_EQ(ParseGo(Words("searchmoves e2e4 d2d4 depth 3"), go, notes), "");
+  ASSERT_EQ(ParseGo(Words("searchmoves e2e4 d2d4 depth 3 ponder"), go, notes), "");
   EXPECT_EQ(go.depth, 3);
+  EXPECT_EQ(go.searchMoves, (std::vector<std::string>{"e2e4", "d2d4"}));
+  EXPECT_TRUE(go.ponder);
+}
+
+// searchmoves is checked on the root: what is not legal there, or named
+// twice, is left out with a note; with nothing left every move is searched.
+TEST(UciTranslation, SearchMovesAreTheLegalOnesNamed) {
+  const struct {
+    const char* fen;
+    const char* words;
+    const char* kept;
+    size_t notes;
+  } cases[] = {
+      {StartFen, "a2a3 h2h4", "a2a3 h2h4", 0},
+      {StartFen, "e2e4 e2e5 e2e4 g1f3", "e2e4 g1f3", 2},
+      {StartFen, "e7e5 a1a2", "", 3},
+      // Promotions are told apart by their piece.
+      {"8/P6k/8/8/8/8/8/K7 w - - 0 1", "a7a8n a7a8q a7a8n", "a7a8n a7a8q", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    Position root;
+    ASSERT_EQ(ParseFen(c.fen, root), "");
+    std::vector<std::string> notes;
+    std::vector<std::string> kept;
+    for (Move m : RootSearchMoves(root, Words(c.words), notes)) kept.push_back(MoveToUci(m));
+    EXPECT_EQ(kept, Words(c.kept));
+    EXPECT_EQ(notes.size(), c.notes);
+  }
+}
+
+// bestmove's ponder move: the variation's reply, when the variation starts
+// with the move played and the reply is legal after it.
+TEST(UciTranslation, PonderMoveIsTheVariationsLegalReply) {
+  const struct {
+    const char* best;
+    const char* pv;
+    const char* ponder;
+  } cases[] = {
+      {"e2e4", "e2e4 e7e5 g1f3", "e7e5"}, {"e2e4", "e2e4", ""}, {"d2d4", "e2e4 e7e5", ""},
+      {"e2e4", "e2e4 e2e4", ""},          {"0000", "", ""},
+  };
+  Position root;
+  ASSERT_EQ(ParseFen(StartFen, root), "");
+  for (const auto& c : cases)
+    EXPECT_EQ(PonderMove(root, c.best, Words(c.pv)), c.ponder) << c.best << " / " << c.pv;
 }
 
 TEST(UciTranslation, ScoresInUciTerms) {

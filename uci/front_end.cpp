@@ -4,7 +4,8 @@
 // the engine thinks. Clock games run under the front end's time management
 // (uci/time_manager): the deadline is its hard limit, and the engine's depth
 // reports tell when no further iteration should start. go nodes and go mate
-// are limits of the front end's too, read from the engine's reports.
+// are limits of the front end's too, read from the engine's reports. A ponder
+// search runs like go infinite until ponderhit starts its clock.
 #include "uci/uci_command.h"
 
 #include <unistd.h>
@@ -37,7 +38,9 @@
 #include "host/byte_order.h"
 #include "host/linked_engine.h"
 #include "host/records.h"
+#include "host/reports.h"
 #include "os/pipe.h"
+#include "uci/strength.h"
 #include "uci/translation.h"
 
 namespace {
@@ -50,6 +53,12 @@ constexpr int StopRepeatMs = 5;
 constexpr int NodeLimitPollMs = 1;
 constexpr int DefaultMoveOverheadMs = 50;
 constexpr int MaxMoveOverheadMs = 5000;
+
+// One line of a search of several, as the line report gave it.
+struct RootLine {
+  int score = 0; // engine units, from the side to move's view
+  std::vector<std::string> pv;
+};
 
 std::vector<std::string> SplitWords(const std::string& text) {
   std::vector<std::string> words;
@@ -74,6 +83,10 @@ struct UciState {
   std::optional<std::string> describedTbPath;
   // The linked engine's options (host/linked_engine.h), handed over at each go.
   SearchOptions searchOptions;
+  bool analyseMode = false;
+  bool limitStrength = false;
+  int strengthElo = DefaultStrengthElo;
+  uint64_t random = 0; // the strength limit's choices, seeded once per process
 
   std::string startFen = StartFen;
   std::vector<std::string> moves;
@@ -87,16 +100,31 @@ struct UciState {
   bool stopRequested = false;
   std::thread searchThread, monitorThread;
 
-  // Written before the search thread starts, then read by it alone.
+  // Written before the search thread starts, then read by it alone; the
+  // clock plan (timeManaged, moveTimes, clockStart, deadlineMs) is written
+  // again by ponderhit, before `pondering` falls, and only read once it has.
   Position searchRoot;
+  GoRequest go;
+  bool onlyMove = false; // one legal move, or one move to search
   Clock::time_point goStart;
-  bool timeManaged = false; // a clock game under our own time management
+  std::atomic<bool> pondering{false};
+  Clock::time_point clockStart; // the go, or the ponderhit
+  bool timeManaged = false;     // a clock game under our own time management
   MoveTimes moveTimes{};
+  int64_t deadlineMs = -1; // from clockStart; the monitor reads it under `lock`
   int firstDepth = 0;
   int reportedDepth = 0;
-  uint32_t reportedNodes = 0;
+  uint64_t reportedNodes = 0;
   std::string shownVariation; // depth, score and pv of the last variation line
   int64_t nodeLimit = -1, mateLimit = -1;
+  // A search of several lines: each shown (MultiPV), or only kept for the
+  // strength limit to choose from.
+  bool showLines = false;
+  bool strength = false;
+  int linesDepth = 0; // the depth whose lines were shown
+  std::vector<std::string> shownLines;
+  std::vector<RootLine> pendingLines, completedLines; // the iteration's, the last complete one's
+  std::vector<std::string> bestPv;                    // the last variation of the best line
   // The node reports, shared with the monitor, which estimates the count
   // between them.
   std::mutex nodesLock;
@@ -160,6 +188,99 @@ bool PlayUci(Position& pos, const std::string& text) {
   return true;
 }
 
+// The moves of a variation that are legal one after the other from root,
+// as UCI text; nothing illegal reaches the GUI.
+template <typename MoveText>
+std::vector<std::string> LegalVariation(const Position& root, int length, MoveText moveText) {
+  Position pos = root;
+  std::vector<std::string> pv;
+  for (int i = 0; i < length; ++i) {
+    std::string move = moveText(i);
+    if (move.empty() || !PlayUci(pos, move)) break;
+    pv.push_back(move);
+  }
+  return pv;
+}
+
+// The figures of an info line; those of the linked engine count every
+// thread's nodes, the others are known to it alone.
+struct Figures {
+  uint64_t nodes = 0;
+  bool linked = false;
+  SearchStatistics statistics;
+};
+
+Figures ReadFigures(const UciState& s) {
+  Figures f;
+  f.nodes = s.reportedNodes;
+  f.linked = s.engine.linked;
+  if (f.linked) {
+    f.statistics = ReadSearchStatistics();
+    f.nodes = f.statistics.nodes;
+  }
+  return f;
+}
+
+// A variation's info line, unless depth, line number, score and moves are
+// those of `shown`, the last line shown in its place: then only the counts,
+// with `countsWhenRepeated`, or nothing.
+void EmitVariation(UciState& s, int lineNumber, const std::string& score,
+                   const std::vector<std::string>& pv, std::string& shown,
+                   bool countsWhenRepeated) {
+  const Figures f = ReadFigures(s);
+  const int64_t ms = MillisecondsSince(s.goStart);
+  std::string variation;
+  if (lineNumber > 0) variation += " multipv " + std::to_string(lineNumber);
+  if (!score.empty()) variation += " score " + score;
+  std::string moves;
+  for (const std::string& move : pv) moves += " " + move;
+  if (!moves.empty()) moves = " pv" + moves;
+  std::string counts =
+      " time " + std::to_string(ms) + " nodes " + std::to_string(f.nodes) + " nps " +
+      std::to_string(f.nodes * 1000ull / static_cast<uint64_t>(std::max<int64_t>(ms, 1)));
+  if (f.linked)
+    counts += " hashfull " + std::to_string(f.statistics.hashFull) + " tbhits " +
+              std::to_string(f.statistics.tbHits);
+  const std::string depth = "depth " + std::to_string(s.reportedDepth);
+  if (depth + variation + moves == shown) {
+    if (countsWhenRepeated) Emit("info" + counts);
+    return;
+  }
+  shown = depth + variation + moves;
+  const std::string selDepth =
+      f.linked ? " seldepth " + std::to_string(f.statistics.selDepth) : std::string();
+  Emit("info " + depth + selDepth + variation + counts + moves);
+}
+
+std::string EngineScore(int score) {
+  const HostScore host = ToHostScore(score);
+  return UciScore(host.value, host.kind);
+}
+
+// Each line of a search of several, after every iteration, best first, on
+// the search thread. A complete set is kept for the strength limit.
+void OnLine(void* context, int index, int count, const Move* pv, int score, int) {
+  UciState& s = *static_cast<UciState*>(context);
+  if (index < 0 || index >= count || pv == nullptr) return;
+  RootLine line;
+  line.score = score;
+  int length = 0;
+  while (length < MaxReportedPv && pv[length] != 0) ++length;
+  line.pv = LegalVariation(s.searchRoot, length, [&](int i) { return MoveToUci(pv[i]); });
+  if (index == 0) s.pendingLines.clear();
+  if (line.pv.empty() || static_cast<int>(s.pendingLines.size()) != index) {
+    s.pendingLines.clear(); // a broken set is no choice to offer
+    return;
+  }
+  if (index == 0) s.bestPv = line.pv;
+  s.pendingLines.push_back(line);
+  if (index == count - 1) s.completedLines = s.pendingLines;
+  if (!s.showLines) return;
+  s.linesDepth = s.reportedDepth;
+  if (static_cast<int>(s.shownLines.size()) < count) s.shownLines.resize(count);
+  EmitVariation(s, index + 1, EngineScore(score), line.pv, s.shownLines[index], false);
+}
+
 // Reports from the engine, on the search thread, become info lines. Moves
 // are replayed on our own board so that nothing illegal reaches the GUI.
 void OnReport(int code, int, int, void* recordPointer) {
@@ -173,9 +294,9 @@ void OnReport(int code, int, int, void* recordPointer) {
       s.firstIterationDone = true;
     // Rather than start an iteration it cannot finish, the search ends here:
     // Eng3 from inside this report makes the engine return the move of the
-    // iteration just completed at once.
-    if (s.timeManaged && s.firstIterationDone &&
-        TooLateForAnotherIteration(s.moveTimes, MillisecondsSince(s.goStart), depth - 1)) {
+    // iteration just completed at once. A ponder search has no clock yet.
+    if (!s.pondering && s.timeManaged && s.firstIterationDone &&
+        TooLateForAnotherIteration(s.moveTimes, MillisecondsSince(s.clockStart), depth - 1)) {
       s.engine.stop();
       return;
     }
@@ -186,12 +307,13 @@ void OnReport(int code, int, int, void* recordPointer) {
     s.reportedDepth = depth;
     Emit("info depth " + std::to_string(s.reportedDepth));
   } else if (code == MsgNodes) {
-    s.reportedNodes = ReadU32(record, NodeCountOffset);
+    s.reportedNodes = s.engine.linked ? ReadSearchStatistics().nodes
+                                      : static_cast<uint64_t>(ReadU32(record, NodeCountOffset));
     if (s.nodeLimit > 0) {
       std::lock_guard<std::mutex> guard(s.nodesLock);
       AddNodeReport(s.nodeReports, s.reportedNodes, MicrosecondsSince(s.goStart));
     }
-    if (s.nodeLimit > 0 && s.reportedNodes >= s.nodeLimit) LimitReached(s);
+    if (s.nodeLimit > 0 && s.reportedNodes >= static_cast<uint64_t>(s.nodeLimit)) LimitReached(s);
   } else if (code == MsgCurrentMove) {
     std::string move = HostMoveToUci(record + MoveWordOffset);
     Position pos = s.searchRoot;
@@ -199,32 +321,17 @@ void OnReport(int code, int, int, void* recordPointer) {
     Emit("info currmove " + move + " currmovenumber " +
          std::to_string(ReadI16(record, MoveNumberOffset)));
   } else if (code == MsgPv) {
-    const int64_t ms = MillisecondsSince(s.goStart);
     const int value = ReadI16(record, PvScoreValueOffset),
               kind = ReadI16(record, PvScoreKindOffset);
-    const std::string score = UciScore(value, kind);
-    std::string variation = "depth " + std::to_string(s.reportedDepth);
-    if (!score.empty()) variation += " score " + score;
-    const std::string counts =
-        " time " + std::to_string(ms) + " nodes " + std::to_string(s.reportedNodes) + " nps " +
-        std::to_string(s.reportedNodes * 1000ull / static_cast<uint64_t>(std::max<int64_t>(ms, 1)));
-    int length = std::clamp<int>(ReadI16(record, PvLengthOffset), 0, MaxReportedPv);
-    Position pos = s.searchRoot;
-    std::string pv;
-    for (int i = 0; i < length; ++i) {
-      std::string move = HostMoveToUci(record + PvMovesOffset + 4 * i);
-      if (move.empty() || !PlayUci(pos, move)) break;
-      pv += " " + move;
-    }
-    if (!pv.empty()) pv = " pv" + pv;
+    const int length = std::clamp<int>(ReadI16(record, PvLengthOffset), 0, MaxReportedPv);
+    std::vector<std::string> pv = LegalVariation(
+        s.searchRoot, length, [&](int i) { return HostMoveToUci(record + PvMovesOffset + 4 * i); });
+    if (!pv.empty()) s.bestPv = pv;
     // The engine reports an iteration's variation again when the iteration
-    // ends; unchanged, it only brings the counts up to date.
-    if (variation + pv == s.shownVariation) {
-      Emit("info" + counts);
-    } else {
-      s.shownVariation = variation + pv;
-      Emit("info " + variation + counts + pv);
-    }
+    // ends; unchanged, it only brings the counts up to date. With several
+    // lines the best one was shown among them.
+    if (!s.showLines || s.linesDepth != s.reportedDepth)
+      EmitVariation(s, 0, UciScore(value, kind), pv, s.shownVariation, true);
     if (MateFound(s.mateLimit, value, kind)) LimitReached(s);
   }
 }
@@ -333,8 +440,21 @@ std::string ChooseBestMove(const Position& root, Move move) {
   return MoveToUci(legal.entries[0].move);
 }
 
+// The move the strength limit plays: the first of one of the last complete
+// iteration's lines, the best when there is only one; `pv` becomes its line.
+std::string StrengthMove(UciState& s, const std::string& best, std::vector<std::string>& pv) {
+  const int count = static_cast<int>(s.completedLines.size());
+  if (count < 2) return best;
+  std::vector<int> scores;
+  for (const RootLine& line : s.completedLines) scores.push_back(line.score);
+  const int chosen =
+      std::clamp(ChooseLine(s.strengthElo, scores.data(), count, s.random), 0, count - 1);
+  pv = s.completedLines[chosen].pv;
+  return pv[0];
+}
+
 // Runs Eng9 on the search thread; with `hold` the bestmove waits for stop,
-// as UCI requires of go infinite.
+// as UCI requires of go infinite, and a ponder search's for ponderhit too.
 void SearchThread(UciState& s, std::vector<uint8_t> record, bool hold) {
   MoveList legal;
   Move move = 0;
@@ -345,9 +465,15 @@ void SearchThread(UciState& s, std::vector<uint8_t> record, bool hold) {
   std::unique_lock<std::mutex> guard(s.lock);
   s.engineDone = true;
   s.changed.notify_all();
-  if (hold) s.changed.wait(guard, [&] { return s.stopRequested; });
+  s.changed.wait(guard, [&] { return s.stopRequested || (!hold && !s.pondering); });
   guard.unlock();
   std::string best = ChooseBestMove(s.searchRoot, move);
+  std::vector<std::string> pv = s.bestPv;
+  if (s.strength) best = StrengthMove(s, best, pv);
+  std::string ponder = PonderMove(s.searchRoot, best, pv);
+  for (size_t i = 0; ponder.empty() && i < s.completedLines.size(); ++i)
+    ponder = PonderMove(s.searchRoot, best, s.completedLines[i].pv);
+  if (!ponder.empty()) best += " ponder " + ponder;
   // bestmove and the end of the search are one step: a go read right after
   // the bestmove finds the front end idle.
   std::lock_guard<std::mutex> again(s.lock);
@@ -368,7 +494,7 @@ bool NodeLimitPassed(UciState& s) {
 // or go mate, once the first iteration is over (it starts at depth 1 and
 // takes microseconds), so that the move always comes from a completed
 // iteration; keeps sending it until Eng9 returns.
-void MonitorThread(UciState& s, int64_t deadlineMs) {
+void MonitorThread(UciState& s) {
   std::unique_lock<std::mutex> guard(s.lock);
   const int pollMs = s.nodeLimit > 0 ? NodeLimitPollMs : StopRepeatMs;
   bool stopping = false;
@@ -376,7 +502,7 @@ void MonitorThread(UciState& s, int64_t deadlineMs) {
     s.changed.wait_for(guard, std::chrono::milliseconds(pollMs));
     if (s.engineDone) break;
     if (s.stopRequested || s.limitReached || NodeLimitPassed(s) ||
-        (deadlineMs >= 0 && MillisecondsSince(s.goStart) >= deadlineMs))
+        (!s.pondering && s.deadlineMs >= 0 && MillisecondsSince(s.clockStart) >= s.deadlineMs))
       stopping = true;
     if (stopping && s.firstIterationDone) {
       guard.unlock();
@@ -399,10 +525,15 @@ void CommandUci(UciState& s) {
   Emit("option name Move Overhead type spin default " + std::to_string(DefaultMoveOverheadMs) +
        " min 0 max " + std::to_string(MaxMoveOverheadMs));
   Emit("option name Engine Clock type check default false");
+  Emit("option name Ponder type check default false");
+  Emit("option name UCI_AnalyseMode type check default false");
   if (s.engine.linked) {
     Emit("option name Threads type spin default 1 min 1 max " + std::to_string(MaxSearchThreads));
     Emit("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
     Emit("option name Search type combo default Classic var Classic var Modern");
+    Emit("option name UCI_LimitStrength type check default false");
+    Emit("option name UCI_Elo type spin default " + std::to_string(DefaultStrengthElo) + " min " +
+         std::to_string(MinStrengthElo) + " max " + std::to_string(MaxStrengthElo));
   }
   Emit("uciok");
 }
@@ -460,11 +591,26 @@ void CommandSetOption(UciState& s, const std::vector<std::string>& words) {
       InfoString("Search must be Classic or Modern; ignored");
     return;
   }
-  if (key == "engine clock") {
-    if (Lower(value) != "true" && Lower(value) != "false")
-      InfoString("Engine Clock must be true or false; ignored");
+  if (key == "engine clock" || key == "ponder" || key == "uci_analysemode" ||
+      (s.engine.linked && key == "uci_limitstrength")) {
+    if (Lower(value) != "true" && Lower(value) != "false") {
+      InfoString(name + " must be true or false; ignored");
+      return;
+    }
+    // Ponder only says that the GUI may send go ponder; we always can.
+    const bool on = Lower(value) == "true";
+    if (key == "engine clock") s.engineClock = on;
+    if (key == "uci_analysemode") s.analyseMode = on;
+    if (key == "uci_limitstrength") s.limitStrength = on;
+    return;
+  }
+  if (s.engine.linked && key == "uci_elo") {
+    if (!hasValue || !ParseWholeNumber(value, number) || number < MinStrengthElo ||
+        number > MaxStrengthElo)
+      InfoString("UCI_Elo must be a whole number from " + std::to_string(MinStrengthElo) + " to " +
+                 std::to_string(MaxStrengthElo) + "; ignored");
     else
-      s.engineClock = Lower(value) == "true";
+      s.strengthElo = static_cast<int>(number);
     return;
   }
   if (key == "hash") {
@@ -547,6 +693,21 @@ void CommandPosition(UciState& s, const std::vector<std::string>& words) {
   s.current = pos;
 }
 
+// The clock plan of the go searched, counted from clockStart: our own time
+// management when it plays on a clock and `ownRule`, else the deadline of
+// the engine's rule (movetime, or the net under the engine's clock).
+void PlanClock(UciState& s, bool ownRule) {
+  const bool whiteToMove = s.searchRoot.sideToMove == WHITE;
+  MoveClock clock;
+  s.timeManaged = ownRule && ClockOfGo(s.go, whiteToMove, clock);
+  s.deadlineMs = StopDeadlineMs(s.go, whiteToMove);
+  if (!s.timeManaged) return;
+  clock.overheadMs = s.moveOverheadMs;
+  clock.onlyMove = s.onlyMove;
+  s.moveTimes = PlanMoveTimes(clock);
+  s.deadlineMs = s.moveTimes.hardLimitMs;
+}
+
 void CommandGo(UciState& s, const std::vector<std::string>& words) {
   if (!WaitUntilIdle(s, "go")) return;
   GoRequest go;
@@ -556,20 +717,42 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
     InfoString(error + "; go ignored");
     return;
   }
+  SearchOptions options = s.searchOptions;
+  if (!go.searchMoves.empty() && !s.engine.linked) {
+    notes.push_back("searchmoves needs the engine linked into korvane; searching every move");
+  } else if (!go.searchMoves.empty()) {
+    const std::vector<Move> moves = RootSearchMoves(s.current, go.searchMoves, notes);
+    options.searchMoveCount = static_cast<int>(moves.size());
+    std::copy(moves.begin(), moves.end(), options.searchMoves);
+  }
   for (const std::string& note : notes) InfoString(note);
   EnsureInitialized(s);
 
-  bool whiteToMove = s.current.sideToMove == WHITE;
-  MoveClock ownClock;
-  s.timeManaged = !s.engineClock && ClockOfGo(go, whiteToMove, ownClock);
-  HostClock clock = s.timeManaged ? FrontEndStoppedClock() : ClockFieldsForGo(go, whiteToMove);
-  int64_t deadlineMs = StopDeadlineMs(go, whiteToMove);
-  if (s.timeManaged) {
-    MoveList legal;
-    ownClock.overheadMs = s.moveOverheadMs;
-    ownClock.onlyMove = LegalMoves(s.current, legal) == 1;
-    s.moveTimes = PlanMoveTimes(ownClock);
-    deadlineMs = s.moveTimes.hardLimitMs;
+  // The strength limit plays games, neither analyses nor ponder searches.
+  s.strength = s.engine.linked && s.limitStrength && !s.analyseMode && !go.infinite && !go.ponder;
+  s.nodeLimit = go.nodes;
+  if (s.strength) {
+    const StrengthPlan plan = PlanStrength(s.strengthElo);
+    options.multiPv = std::clamp(plan.lines, 1, MaxMultiPv);
+    if (plan.nodes > 0 && (s.nodeLimit <= 0 || plan.nodes < s.nodeLimit)) s.nodeLimit = plan.nodes;
+  }
+  s.showLines = options.multiPv > 1 && !s.strength;
+
+  MoveList legal;
+  s.go = go;
+  s.searchRoot = s.current;
+  s.onlyMove = LegalMoves(s.current, legal) == 1 || options.searchMoveCount == 1;
+  HostClock clock;
+  if (go.ponder) {
+    // Until ponderhit the search has no clock; a depth stays the engine's.
+    s.timeManaged = false;
+    s.deadlineMs = -1;
+    clock =
+        go.depth > 0 ? ClockFieldsForGo(go, s.current.sideToMove == WHITE) : FrontEndStoppedClock();
+  } else {
+    PlanClock(s, !s.engineClock);
+    clock = s.timeManaged ? FrontEndStoppedClock()
+                          : ClockFieldsForGo(go, s.current.sideToMove == WHITE);
   }
   std::vector<uint8_t> record;
   error = BuildGameRecordFromFen(s.startFen, s.moves, clock, record);
@@ -578,15 +761,19 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
     return;
   }
 
-  if (s.engine.linked) SetSearchOptions(s.searchOptions);
-  s.searchRoot = s.current;
-  s.goStart = Clock::now();
+  if (s.engine.linked) SetSearchOptions(options);
+  s.goStart = s.clockStart = Clock::now();
+  s.pondering = go.ponder;
   s.firstDepth = 0;
   s.firstIterationDone = false;
   s.reportedDepth = 0;
   s.reportedNodes = 0;
   s.shownVariation.clear();
-  s.nodeLimit = go.nodes;
+  s.linesDepth = 0;
+  s.shownLines.clear();
+  s.pendingLines.clear();
+  s.completedLines.clear();
+  s.bestPv.clear();
   s.mateLimit = go.mate;
   s.nodeReports = NodeReports{};
   s.limitReached = false;
@@ -596,7 +783,18 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
   // Only a search that nothing but stop ends holds its bestmove for the stop.
   const bool hold = WaitsForStop(go);
   s.searchThread = std::thread(SearchThread, std::ref(s), std::move(record), hold);
-  s.monitorThread = std::thread(MonitorThread, std::ref(s), deadlineMs);
+  s.monitorThread = std::thread(MonitorThread, std::ref(s));
+}
+
+// The opponent played the move pondered on: the search goes on as the go
+// asked, its clock starting now.
+void CommandPonderHit(UciState& s) {
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (!s.searching || !s.pondering) return;
+  s.clockStart = Clock::now();
+  PlanClock(s, true);
+  s.pondering = false;
+  s.changed.notify_all();
 }
 
 // Runs one line; false on quit.
@@ -638,10 +836,12 @@ bool Execute(UciState& s, const std::string& line) {
     CommandGo(s, words);
   } else if (command == "stop") {
     RequestStop(s);
+  } else if (command == "ponderhit") {
+    CommandPonderHit(s);
   } else if (command == "quit") {
     return false;
   }
-  // debug, register and ponderhit need nothing from us.
+  // debug and register need nothing from us.
   return true;
 }
 
@@ -695,6 +895,8 @@ int RunUci(const UciOptions& options) {
   ReadConfigurationDefaults(s);
   State = &s;
   SetFunc3Handler(OnReport);
+  if (s.engine.linked) SetLineReport(OnLine, &s);
+  s.random = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   int diagnostics = -1;
   std::thread diagnosticsThread;
   if (DivertStandardOutput(diagnostics))
@@ -710,6 +912,7 @@ int RunUci(const UciOptions& options) {
   RequestStop(s);
   JoinSearch(s);
   Shutdown(s);
+  if (s.engine.linked) SetLineReport(nullptr, nullptr);
   SetFunc3Handler(nullptr);
   UnloadEngine(s.engine);
   if (diagnosticsThread.joinable()) {

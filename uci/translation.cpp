@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/make_move.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "host/records.h"
 
@@ -62,12 +64,12 @@ std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
       continue;
     }
     if (w == "ponder") {
-      notes.push_back("ponder is not supported; searching normally");
+      go.ponder = true;
       continue;
     }
     if (w == "searchmoves") {
-      notes.push_back("searchmoves is not supported; searching every move");
-      while (i + 1 < words.size() && LooksLikeMove(words[i + 1])) ++i;
+      while (i + 1 < words.size() && LooksLikeMove(words[i + 1]))
+        go.searchMoves.push_back(words[++i]);
       continue;
     }
     int64_t* target = nullptr;
@@ -111,6 +113,32 @@ std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
 bool WaitsForStop(const GoRequest& go) {
   return go.infinite || (go.wtime < 0 && go.btime < 0 && go.depth < 0 && go.movetime < 0 &&
                          go.nodes < 0 && go.mate < 0);
+}
+
+std::vector<Move> RootSearchMoves(const Position& root, const std::vector<std::string>& words,
+                                  std::vector<std::string>& notes) {
+  std::vector<Move> moves;
+  for (const std::string& word : words) {
+    const Move move = ParseUciMove(root, word);
+    if (move == 0)
+      notes.push_back("searchmoves: " + word + " is not legal here; left out");
+    else if (std::find(moves.begin(), moves.end(), move) != moves.end())
+      notes.push_back("searchmoves: " + word + " is named twice");
+    else
+      moves.push_back(move);
+  }
+  if (moves.empty() && !words.empty())
+    notes.push_back("searchmoves: no legal move left; searching every move");
+  return moves;
+}
+
+std::string PonderMove(const Position& root, const std::string& bestMove,
+                       const std::vector<std::string>& pv) {
+  if (pv.size() < 2 || pv[0] != bestMove) return "";
+  Position next = root;
+  const Move first = ParseUciMove(next, bestMove);
+  if (first == 0 || !MakeMove(next, first)) return "";
+  return ParseUciMove(next, pv[1]) != 0 ? pv[1] : "";
 }
 
 HostClock FrontEndStoppedClock() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/position.h"
 #include "common/game_record.h"
 #include "uci/time_manager.h"
 
@@ -23,6 +24,9 @@ struct GoRequest {
   int64_t nodes = -1;
   int64_t mate = -1; // moves
   bool infinite = false;
+  // Searched like go infinite until ponderhit, then under the limits above.
+  bool ponder = false;
+  std::vector<std::string> searchMoves; // as given, not yet checked on a board
 };
 
 // Parses the words after "go". Returns "" or the problem that makes the
@@ -32,8 +36,20 @@ std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
                     std::vector<std::string>& notes);
 
 // True for a go whose bestmove waits for stop, as UCI asks of go infinite: go
-// infinite, and a bare go that names no limit at all.
+// infinite, and a bare go that names no limit at all (ponder and searchmoves
+// are no limits).
 bool WaitsForStop(const GoRequest& go);
+
+// The legal moves of root among go searchmoves, each once; `notes` receives
+// one remark per word dropped, and one when none is left (every move is then
+// searched).
+std::vector<Move> RootSearchMoves(const Position& root, const std::vector<std::string>& words,
+                                  std::vector<std::string>& notes);
+
+// The ponder move of `bestMove`: the second move of `pv` when its first is
+// bestMove and the second is legal after it, else "".
+std::string PonderMove(const Position& root, const std::string& bestMove,
+                       const std::vector<std::string>& pv);
 
 // The clock fields of a search that the front end ends itself: analysis mode
 // (the engine never times out) on an empty clock, on which the engine always
