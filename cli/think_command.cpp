@@ -1,6 +1,8 @@
 // `korvane think`: the engine thinks about a position through its exports,
 // exactly as a chess host drives it, and every report is printed as it
-// arrives: depth, score, time, nodes, speed and the variation in SAN.
+// arrives: depth, score, time, nodes, speed and the variation in SAN. With a
+// search style, threads or several lines it thinks with the engine linked
+// into korvane, whose figures (seldepth, hashfull, tbhits) it shows too.
 #include "cli/commands.h"
 
 #include <unistd.h>
@@ -26,7 +28,9 @@
 #include "common/host_callback.h"
 #include "common/tablebase_settings.h"
 #include "host/byte_order.h"
+#include "host/linked_engine.h"
 #include "host/records.h"
+#include "host/reports.h"
 #include "os/console_input.h"
 
 namespace {
@@ -51,6 +55,9 @@ struct ThinkOptions {
   int movesToGo = 0; // 0: the rest of the game
   HostClock clock;
   int hashMb = DefaultHashMb;
+  bool linked = false; // any of the linked engine's options given
+  std::string search = "classic";
+  SearchOptions searchOptions;
 };
 
 // The record's clock fields for the search mode chosen.
@@ -76,7 +83,11 @@ struct ReportState {
   Position root{};
   const char* noMove = nullptr; // "checkmate" or "stalemate" when the root has no move
   int depth = 0;
-  int nodes = 0;
+  uint64_t nodes = 0;
+  bool linked = false;
+  bool showLines = false; // several lines, each printed
+  int linesDepth = 0;     // the depth whose lines were printed
+  std::vector<std::string> shownLines;
   int moveNumber = 0;
   std::string move;           // the root move being searched, in SAN
   std::string shownVariation; // depth, score and variation of the last line printed
@@ -136,34 +147,78 @@ void DrawStatus() {
   if (!State.terminal || State.done) return;
   std::printf("\r\033[2Kdepth %2d", State.depth);
   if (State.moveNumber > 0) std::printf("  move %3d  %-7s", State.moveNumber, State.move.c_str());
-  std::printf("  time %7.2fs  nodes %11d", Seconds(), State.nodes);
+  std::printf("  time %7.2fs  nodes %11llu", Seconds(),
+              static_cast<unsigned long long>(State.nodes));
   std::fflush(stdout);
   State.statusShown = true;
 }
 
-// A variation line, unless depth, score and variation are those of the line
-// before: the engine reports an iteration's variation again when it ends.
-void PrintPv(const uint8_t* record) {
-  const int length = ReadI16(record, PvLengthOffset);
+// A variation line, unless depth, line number, score and variation are those
+// of `shown`, the line printed before in its place: the engine reports an
+// iteration's variation again when it ends. lineNumber 0: a single line.
+void PrintVariation(int lineNumber, const std::string& score, const std::string& line,
+                    std::string& shown) {
+  std::string variation =
+      std::to_string(State.depth) + ' ' + std::to_string(lineNumber) + ' ' + score + line;
+  if (variation == shown) return;
+  shown = variation;
+  SearchStatistics figures;
+  if (State.linked) {
+    figures = ReadSearchStatistics();
+    State.nodes = figures.nodes;
+  }
+  const double seconds = Seconds();
+  const long long nps = seconds > 0 ? static_cast<long long>(State.nodes / seconds) : 0;
+  ClearStatus();
+  std::printf("depth %2d  ", State.depth);
+  if (State.linked) std::printf("seldepth %2d  ", figures.selDepth);
+  if (lineNumber > 0) std::printf("multipv %d  ", lineNumber);
+  std::printf("score %-9s  time %7.2fs  nodes %11llu  nps %9lld  ", score.c_str(), seconds,
+              static_cast<unsigned long long>(State.nodes), nps);
+  if (State.linked)
+    std::printf("hashfull %4d  tbhits %llu  ", figures.hashFull,
+                static_cast<unsigned long long>(figures.tbHits));
+  std::printf("pv%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// The variation in SAN, as far as its moves are legal from the root.
+template <typename LegalMove> std::string SanLine(int length, LegalMove legalMove) {
   std::string line;
   Position pos = State.root;
-  for (int i = 0; i < length && i < MaxReportedPv; ++i) {
-    const Move m = FromHostMove(pos, ReadU32(record, PvMovesOffset + 4 * i));
+  for (int i = 0; i < length; ++i) {
+    const Move m = legalMove(pos, i);
     if (m == 0) break;
     line += ' ' + MoveToSan(pos, m);
     MakeMove(pos, m);
   }
-  const std::string score =
-      ScoreText(ReadI16(record, PvScoreValueOffset), ReadI16(record, PvScoreKindOffset));
-  const std::string variation = std::to_string(State.depth) + ' ' + score + line;
-  if (variation == State.shownVariation) return;
-  State.shownVariation = variation;
-  const double seconds = Seconds();
-  const long long nps = seconds > 0 ? static_cast<long long>(State.nodes / seconds) : 0;
-  ClearStatus();
-  std::printf("depth %2d  score %-9s  time %7.2fs  nodes %11d  nps %9lld  pv%s\n", State.depth,
-              score.c_str(), seconds, State.nodes, nps, line.c_str());
-  std::fflush(stdout);
+  return line;
+}
+
+void PrintPv(const uint8_t* record) {
+  const int length = std::min<int>(ReadI16(record, PvLengthOffset), MaxReportedPv);
+  const std::string line = SanLine(length, [&](const Position& pos, int i) {
+    return FromHostMove(pos, ReadU32(record, PvMovesOffset + 4 * i));
+  });
+  // With several lines the best one was printed among them.
+  if (State.showLines && State.linesDepth == State.depth) return;
+  PrintVariation(0,
+                 ScoreText(ReadI16(record, PvScoreValueOffset), ReadI16(record, PvScoreKindOffset)),
+                 line, State.shownVariation);
+}
+
+// Each line of a search of several, after every iteration, best first.
+void OnLine(void*, int index, int count, const Move* pv, int score, int) {
+  std::lock_guard<std::mutex> held(StateLock);
+  if (!State.showLines || index < 0 || index >= count || pv == nullptr) return;
+  int length = 0;
+  while (length < MaxReportedPv && pv[length] != 0) ++length;
+  const std::string line = SanLine(
+      length, [&](const Position& pos, int i) { return ParseUciMove(pos, MoveToUci(pv[i])); });
+  const HostScore host = ToHostScore(score);
+  State.linesDepth = State.depth;
+  if (static_cast<int>(State.shownLines.size()) < count) State.shownLines.resize(count);
+  PrintVariation(index + 1, ScoreText(host.value, host.kind), line, State.shownLines[index]);
 }
 
 void OnReport(int code, int, int, void* recordPointer) {
@@ -174,7 +229,8 @@ void OnReport(int code, int, int, void* recordPointer) {
     State.depth = ReadI16(record, DepthValueOffset);
     break;
   case MsgNodes:
-    State.nodes = ReadI32(record, NodeCountOffset);
+    State.nodes = State.linked ? ReadSearchStatistics().nodes
+                               : static_cast<uint64_t>(ReadU32(record, NodeCountOffset));
     break;
   case MsgPv:
     PrintPv(record);
@@ -239,7 +295,9 @@ int RunThink(const ThinkOptions& options) {
   for (const std::string& text : options.moves) MakeMove(root, ParseUciMove(root, text));
 
   EngineApi api;
-  if (const std::string problem = LoadEngine(api); !problem.empty()) {
+  if (options.linked) {
+    LinkEngine(api);
+  } else if (const std::string problem = LoadEngine(api); !problem.empty()) {
     std::fprintf(stderr, "korvane think: %s\n", problem.c_str());
     return 1;
   }
@@ -255,7 +313,13 @@ int RunThink(const ThinkOptions& options) {
   if (LegalMoves(root, legal) == 0)
     State.noMove = InCheck(root, root.sideToMove) ? "checkmate" : "stalemate";
   State.terminal = isatty(STDOUT_FILENO);
+  State.linked = options.linked;
+  State.showLines = options.linked && options.searchOptions.multiPv > 1;
   SetFunc3Handler(OnReport);
+  if (options.linked) {
+    SetSearchOptions(options.searchOptions);
+    SetLineReport(OnLine, nullptr);
+  }
   StopEngine = api.stop;
   std::signal(SIGINT, OnInterrupt);
   if (options.limit == Limit::Infinite && isatty(STDIN_FILENO))
@@ -276,6 +340,7 @@ int RunThink(const ThinkOptions& options) {
   if (status.joinable()) status.join();
   std::signal(SIGINT, SIG_DFL);
   StopEngine = nullptr;
+  if (options.linked) SetLineReport(nullptr, nullptr);
   SetFunc3Handler(nullptr);
   api.shutdown();
   RemoveEngineConfiguration(tablebaseConfiguration);
@@ -301,7 +366,8 @@ void AddThinkCommand(CLI::App& app) {
   auto o = std::make_shared<ThinkOptions>();
   Command& command = AddCommand(app, "think",
                                 "\"<FEN>|startpos\" [moves] [--time S | --clock S --inc S "
-                                "--movestogo N | --depth N | --infinite] [--hash MB]",
+                                "--movestogo N | --depth N | --infinite] [--hash MB] "
+                                "[--search classic|modern] [--threads N] [--multipv N]",
                                 "search a position and show each report", [o] {
                                   SetClockMode(*o);
                                   return RunThink(*o);
@@ -345,11 +411,27 @@ void AddThinkCommand(CLI::App& app) {
   CLI::Option* infinite = command.add_flag("--infinite", o->infinite,
                                            "analyse until Enter, the end of input or Ctrl-C");
   AddHashOption(command, o->hashMb, "memory for the hash tables");
+  CLI::Option* linked[] = {
+      command
+          .add_option("--search", o->search,
+                      "the search style, classic (the engine's own, the default) or modern")
+          ->type_name("STYLE")
+          ->check(CLI::IsMember({"classic", "modern"})),
+      command.add_option("--threads", o->searchOptions.threads, "search on N threads (1)")
+          ->type_name("N")
+          ->check(WholeNumber(1, MaxSearchThreads)),
+      command
+          .add_option("--multipv", o->searchOptions.multiPv, "search and show the best N lines (1)")
+          ->type_name("N")
+          ->check(WholeNumber(1, MaxMultiPv)),
+  };
   for (CLI::Option* option : clock) option->excludes(time)->excludes(depth)->excludes(infinite);
   time->excludes(depth)->excludes(infinite);
   depth->excludes(infinite);
-  command.parse_complete_callback([o, &command, clock, depth, infinite] {
+  command.parse_complete_callback([o, &command, clock, depth, infinite, linked] {
     RefuseMovesAfterOptions(command);
+    o->linked = linked[0]->count() + linked[1]->count() + linked[2]->count() > 0;
+    o->searchOptions.style = o->search == "modern" ? SearchStyle::Modern : SearchStyle::Classic;
     if (infinite->count() > 0)
       o->limit = Limit::Infinite;
     else if (depth->count() > 0)

@@ -54,6 +54,53 @@ TEST(SearchCli, ThinkPrintsEachVariationAndTheBestMove) {
   }
 }
 
+// With a search style, threads or several lines, think uses the linked
+// engine: its lines show seldepth, hashfull and tbhits, and --multipv N shows
+// N distinct lines per depth, best first, numbered in order.
+TEST(SearchCli, ThinkWithTheLinkedEngineShowsItsFiguresAndLines) {
+  const struct {
+    const char* arguments;
+    int lines;
+    int depth;
+  } cases[] = {
+      {"startpos --depth 5 --multipv 3", 3, 5},
+      // More lines asked than moves: one per move (a king and a pawn: 4).
+      {"'7k/8/8/8/8/8/P7/K7 w - - 0 1' --depth 4 --multipv 6", 4, 4},
+      {"startpos --depth 4 --threads 2", 1, 4},
+      {"startpos --depth 4 --search modern", 1, 4},
+      {"startpos --depth 4 --search classic", 1, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CommandResult result = RunCommand(Korvane + " think " + c.arguments + " </dev/null");
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::vector<std::string> lines = Lines(result.output);
+    ASSERT_GE(lines.size(), 2u) << result.output;
+    EXPECT_TRUE(ContainsPattern(lines.back(), "^bestmove [a-h][1-8][a-h][1-8]$")) << lines.back();
+    std::vector<std::vector<std::string>> firstMoves(c.depth + 1);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      EXPECT_TRUE(ContainsPattern(l, R"(^depth +[0-9]+  seldepth +[0-9]+  (multipv [0-9]+  )?)"
+                                     R"(score .* nodes .* nps .* hashfull +[0-9]+  tbhits [0-9]+ )"
+                                     R"( pv)"))
+          << l;
+      int depth = 0, number = 0;
+      char move[16] = "";
+      if (c.lines == 1) continue;
+      ASSERT_EQ(std::sscanf(l.c_str(), "depth %d seldepth %*d multipv %d", &depth, &number), 2)
+          << l;
+      ASSERT_TRUE(depth >= 1 && depth <= c.depth) << l;
+      EXPECT_EQ(number, static_cast<int>(firstMoves[depth].size()) + 1) << l;
+      std::sscanf(l.c_str() + l.find(" pv ") + 4, "%15s", move);
+      EXPECT_EQ(std::count(firstMoves[depth].begin(), firstMoves[depth].end(), move), 0) << l;
+      firstMoves[depth].push_back(move);
+    }
+    if (c.lines == 1) continue;
+    for (int d = 1; d <= c.depth; ++d)
+      EXPECT_EQ(firstMoves[d].size(), static_cast<size_t>(c.lines)) << "depth " << d;
+  }
+}
+
 // On a terminal the status line is redrawn, from a thread of its own, with the
 // elapsed time while one root move takes long, not only when the root move
 // changes: no two times shown lie far apart. `script` gives it a terminal.
@@ -75,8 +122,11 @@ TEST(SearchCliThreads, ThinkRedrawsItsStatusLineOnATerminal) {
 }
 
 TEST(SearchCli, ThinkRefusesBadArguments) {
-  for (const char* arguments : {"", "startpos --depth 0", "startpos --time", "startpos --bogus 1",
-                                "startpos --depth 3 e2e4", "startpos e2e5", "startpos --hash 0"}) {
+  for (const char* arguments :
+       {"", "startpos --depth 0", "startpos --time", "startpos --bogus 1",
+        "startpos --depth 3 e2e4", "startpos e2e5", "startpos --hash 0", "startpos --search fast",
+        "startpos --threads 0", "startpos --threads 1025", "startpos --multipv 0",
+        "startpos --multipv 257"}) {
     const CommandResult result = RunCommand(Korvane + " think " + arguments + " 2>&1");
     EXPECT_EQ(result.status, 2) << arguments;
     EXPECT_NE(result.output.find("think: "), std::string::npos) << result.output;
