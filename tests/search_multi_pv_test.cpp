@@ -116,31 +116,37 @@ std::string Names(const std::vector<Line>& lines) {
 }
 
 TEST(SearchMultiPv, EachDepthReportsDistinctLinesBestFirst) {
-  MultiPvSearch search("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
-  const Move best = search.Run(3, 6);
-  for (int depth = 1; depth <= 6; ++depth) {
-    const std::vector<Line> lines = search.LinesAt(depth);
-    SCOPED_TRACE("depth " + std::to_string(depth) + ": " + Names(lines));
-    ASSERT_EQ(lines.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(lines[i].index, i);
-      EXPECT_EQ(lines[i].count, 3);
-      ASSERT_FALSE(lines[i].pv.empty());
-      EXPECT_TRUE(search.Playable(lines[i].pv));
-      if (i > 0) {
-        EXPECT_GE(lines[i - 1].score, lines[i].score);
-        for (int j = 0; j < i; ++j) EXPECT_NE(lines[j].pv[0], lines[i].pv[0]);
+  // In the second, a later line of some iterations outscores an earlier one
+  // before the lines are sorted.
+  for (const char* fen : {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+                          "r1bq1rk1/ppp2ppp/2n1pn2/3p4/1bPP4/2NBPN2/PP3PPP/R1BQK2R w KQ - 2 7"}) {
+    SCOPED_TRACE(fen);
+    MultiPvSearch search(fen);
+    const Move best = search.Run(3, 6);
+    for (int depth = 1; depth <= 6; ++depth) {
+      const std::vector<Line> lines = search.LinesAt(depth);
+      SCOPED_TRACE("depth " + std::to_string(depth) + ": " + Names(lines));
+      ASSERT_EQ(lines.size(), 3u);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].index, i);
+        EXPECT_EQ(lines[i].count, 3);
+        ASSERT_FALSE(lines[i].pv.empty());
+        EXPECT_TRUE(search.Playable(lines[i].pv));
+        if (i > 0) {
+          EXPECT_GE(lines[i - 1].score, lines[i].score);
+          for (int j = 0; j < i; ++j) EXPECT_NE(lines[j].pv[0], lines[i].pv[0]);
+        }
       }
     }
+    // The best line is the search's answer, its report and the worker's
+    // variation, from which the next search chooses its start depth.
+    const std::vector<Line> last = search.LinesAt(6);
+    EXPECT_EQ(best, last[0].pv[0]);
+    EXPECT_EQ(search.recorder.bestReported, best);
+    EXPECT_EQ(search.recorder.bestScore, last[0].score);
+    EXPECT_EQ(search.s->worker.pvTable[0][0], best);
+    EXPECT_EQ(search.s->worker.lastCompletedDepth, 6);
   }
-  // The best line is the search's answer, its report and the worker's
-  // variation, from which the next search chooses its start depth.
-  const std::vector<Line> last = search.LinesAt(6);
-  EXPECT_EQ(best, last[0].pv[0]);
-  EXPECT_EQ(search.recorder.bestReported, best);
-  EXPECT_EQ(search.recorder.bestScore, last[0].score);
-  EXPECT_EQ(search.s->worker.pvTable[0][0], best);
-  EXPECT_EQ(search.s->worker.lastCompletedDepth, 6);
 }
 
 TEST(SearchMultiPv, OnlyTheChosenRootMovesAreSearched) {
