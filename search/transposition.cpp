@@ -1,6 +1,7 @@
 #include "search/transposition.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -9,44 +10,94 @@ constexpr int TtScoreLimit = 32000;
 constexpr int16_t PlantedScore = TtMiss;
 // A search this many half plies shallower still advises against a null move.
 constexpr int NullAdviceSlack = 8;
+// Odd, so that any two data words differ in their mixes from their lowest
+// differing bit up: a change of score, bound or depth always reaches the key
+// bits, a change of the move's squares almost always.
+constexpr uint64_t DataMix = 0x9E3779B97F4A7C15ull;
 
-inline uint16_t CheckOf(HashKey key) {
-  return static_cast<uint16_t>(key.hi >> 16);
+// An entry's two words as read, the key word unmixed: age in bits 0-7, threat
+// in 8-15, lock in 16-47, check in 48-63; the data word holds the move in bits
+// 0-31, the score in 32-47, the bound in 48-55 and the depth in 56-63.
+struct TtWords {
+  uint64_t key;
+  uint64_t data;
+};
+
+inline uint64_t KeyBits(HashKey key) {
+  return key.lo | static_cast<uint64_t>(key.hi >> 16) << 32;
+}
+
+inline TtWords Load(TtEntry& e) {
+  const uint64_t data = std::atomic_ref(e.dataWord).load(std::memory_order_relaxed);
+  const uint64_t key = std::atomic_ref(e.keyWord).load(std::memory_order_relaxed);
+  return {key ^ data * DataMix, data};
+}
+
+inline void Save(TtEntry& e, TtWords w) {
+  std::atomic_ref(e.keyWord).store(w.key ^ w.data * DataMix, std::memory_order_relaxed);
+  std::atomic_ref(e.dataWord).store(w.data, std::memory_order_relaxed);
+}
+
+inline bool Matches(TtWords w, HashKey key) {
+  return (w.key >> 16) == KeyBits(key);
+}
+inline int AgeOf(TtWords w) {
+  return static_cast<uint8_t>(w.key);
+}
+inline int ThreatOf(TtWords w) {
+  return static_cast<uint8_t>(w.key >> 8);
+}
+inline int MoveOf(TtWords w) {
+  return static_cast<int32_t>(static_cast<uint32_t>(w.data));
+}
+inline int ScoreOf(TtWords w) {
+  return static_cast<int16_t>(w.data >> 32);
+}
+inline int BoundOf(TtWords w) {
+  return static_cast<uint8_t>(w.data >> 48);
+}
+inline int DepthOf(TtWords w) {
+  return static_cast<uint8_t>(w.data >> 56);
+}
+
+inline uint64_t DataWord(int move, int score, int bound, int depth) {
+  return static_cast<uint32_t>(move) | static_cast<uint64_t>(static_cast<uint16_t>(score)) << 32 |
+         static_cast<uint64_t>(static_cast<uint8_t>(bound)) << 48 |
+         static_cast<uint64_t>(static_cast<uint8_t>(depth)) << 56;
 }
 
 inline TtEntry* BucketOf(const TranspositionTable& tt, HashKey key) {
   return tt.entries + ((key.hi & (tt.entryCount - 1)) & ~1u);
 }
 
-inline bool Matches(const TtEntry& e, HashKey key) {
-  return e.lock == key.lo && e.check == CheckOf(key);
-}
-
-inline TtEntry* FindEntry(const TranspositionTable& tt, HashKey key) {
+// The key's entry of its bucket, read once; false when neither matches.
+inline bool FindEntry(const TranspositionTable& tt, HashKey key, TtWords& found) {
   TtEntry* bucket = BucketOf(tt, key);
-  if (Matches(bucket[0], key)) return &bucket[0];
-  if (Matches(bucket[1], key)) return &bucket[1];
-  return nullptr;
+  found = Load(bucket[0]);
+  if (Matches(found, key)) return true;
+  found = Load(bucket[1]);
+  return Matches(found, key);
 }
 
 } // namespace
 
 int TtProbe(const TranspositionTable& tt, HashKey key, int alpha, int beta, int required,
             int* threat, int* nullAdvice, int* move) {
-  const TtEntry* e = FindEntry(tt, key);
-  if (!e) {
+  TtWords e;
+  if (!FindEntry(tt, key, e)) {
     *move = 0;
     return TtMiss;
   }
-  if (e->depth >= required - NullAdviceSlack && (e->bound == TT_UPPER || e->bound == TT_EXACT) &&
-      e->score < beta)
+  const int depth = DepthOf(e), bound = BoundOf(e), score = ScoreOf(e);
+  if (depth >= required - NullAdviceSlack && (bound == TT_UPPER || bound == TT_EXACT) &&
+      score < beta)
     *nullAdvice = 0;
-  *threat = e->threat;
-  *move = e->move;
-  if (e->depth >= required) {
-    if (e->bound == TT_EXACT) return e->score;
-    if (e->bound == TT_UPPER && e->score <= alpha) return e->score;
-    if (e->bound == TT_LOWER && e->score >= beta) return e->score;
+  *threat = ThreatOf(e);
+  *move = MoveOf(e);
+  if (depth >= required) {
+    if (bound == TT_EXACT) return score;
+    if (bound == TT_UPPER && score <= alpha) return score;
+    if (bound == TT_LOWER && score >= beta) return score;
   }
   return TtMiss;
 }
@@ -77,42 +128,39 @@ void TtStore(TranspositionTable& tt, HashKey key, int score, int alpha, int beta
 
   const int generation = tt.searchGeneration;
   TtEntry* bucket = BucketOf(tt, key);
-  TtEntry& e0 = bucket[0];
+  const TtWords e0 = Load(bucket[0]);
+  const int depth0 = DepthOf(e0), bound0 = BoundOf(e0), score0 = ScoreOf(e0);
   const bool replaceFirst =
-      e0.age != generation || e0.depth < storedDepth ||
-      (e0.depth == storedDepth &&
-       ((e0.bound == TT_UPPER && bound == TT_UPPER && e0.score > value) ||
-        (e0.bound == TT_LOWER && bound == TT_LOWER && e0.score < value) || bound == TT_EXACT));
+      AgeOf(e0) != static_cast<uint8_t>(generation) || depth0 < storedDepth ||
+      (depth0 == storedDepth &&
+       ((bound0 == TT_UPPER && bound == TT_UPPER && score0 > value) ||
+        (bound0 == TT_LOWER && bound == TT_LOWER && score0 < value) || bound == TT_EXACT));
   TtEntry* slot;
   if (replaceFirst) {
     // A position of this search keeps its place in the second slot.
-    if (!Matches(e0, key) && e0.age == generation) bucket[1] = e0;
-    slot = &e0;
+    if (!Matches(e0, key) && AgeOf(e0) == static_cast<uint8_t>(generation)) Save(bucket[1], e0);
+    slot = &bucket[0];
   } else {
     if (Matches(e0, key)) return;
     slot = &bucket[1];
   }
-  slot->lock = key.lo;
-  slot->check = CheckOf(key);
-  slot->score = static_cast<int16_t>(value);
-  slot->bound = static_cast<uint8_t>(bound);
-  slot->depth = static_cast<uint8_t>(storedDepth);
-  slot->move = move;
-  slot->age = static_cast<uint8_t>(generation);
-  slot->threat = static_cast<uint8_t>(threat);
+  const uint64_t tag = static_cast<uint8_t>(generation) |
+                       static_cast<uint64_t>(static_cast<uint8_t>(threat)) << 8 |
+                       KeyBits(key) << 16;
+  Save(*slot, {tag, DataWord(move, value, bound, storedDepth)});
 }
 
 int TtHashMove(const TranspositionTable& tt, HashKey key) {
-  const TtEntry* e = FindEntry(tt, key);
-  return e ? e->move : 0;
+  TtWords e;
+  return FindEntry(tt, key, e) ? MoveOf(e) : 0;
 }
 
 void TtStorePvMove(TranspositionTable& tt, HashKey key, int move) {
-  TtEntry& e0 = BucketOf(tt, key)[0];
-  e0.lock = key.lo;
-  e0.check = CheckOf(key);
-  e0.move = move;
-  e0.score = PlantedScore;
+  TtEntry& slot = BucketOf(tt, key)[0];
+  const TtWords e0 = Load(slot);
+  // Age and threat, bound and depth stay as they were.
+  Save(slot, {(e0.key & 0xFFFF) | KeyBits(key) << 16,
+              DataWord(move, PlantedScore, BoundOf(e0), DepthOf(e0))});
 }
 
 int TtHashFull(const TranspositionTable& tt) {
@@ -120,6 +168,15 @@ int TtHashFull(const TranspositionTable& tt) {
   const uint32_t count = std::min(Sample, tt.entryCount);
   if (count == 0) return 0;
   uint32_t used = 0;
-  for (uint32_t i = 0; i < count; ++i) used += tt.entries[i].age == tt.searchGeneration ? 1 : 0;
+  for (uint32_t i = 0; i < count; ++i)
+    used += AgeOf(Load(tt.entries[i])) == static_cast<uint8_t>(tt.searchGeneration) ? 1 : 0;
   return static_cast<int>(used * 1000 / count);
+}
+
+TtFields TtReadEntry(const TtEntry& entry) {
+  const TtWords w = Load(const_cast<TtEntry&>(entry));
+  return {static_cast<uint32_t>(w.key >> 16), static_cast<uint16_t>(w.key >> 48),
+          static_cast<int16_t>(ScoreOf(w)),   MoveOf(w),
+          static_cast<uint8_t>(BoundOf(w)),   static_cast<uint8_t>(DepthOf(w)),
+          static_cast<uint8_t>(AgeOf(w)),     static_cast<uint8_t>(ThreatOf(w))};
 }

@@ -1,14 +1,25 @@
-// The transposition table: two-entry buckets addressed by the position key.
+// The transposition table: two-entry buckets addressed by the position key,
+// shared by every search thread.
 #pragma once
 
 #include <cstdint>
 
 #include "board/position.h"
 
-// 16 bytes without padding, so that a two-entry bucket of 32 bytes never
-// straddles two cache lines. The table is sized as if an entry took 20 bytes,
-// the count the engine has always used; the memory it takes is less.
+// 16 bytes, so that a two-entry bucket of 32 bytes never straddles two cache
+// lines. The table is sized as if an entry took 20 bytes, the count the
+// engine has always used; the memory it takes is less. Threads read and write
+// each word whole (relaxed atomic accesses) and may interleave two writes of
+// one entry: the key word is stored XORed with a mix of the data word, so an
+// entry whose words come from different writes fails the key check.
 struct TtEntry {
+  uint64_t keyWord;  // age, threat, then the 48 key bits of lock and check
+  uint64_t dataWord; // move, score, bound, depth
+};
+static_assert(sizeof(TtEntry) == 16);
+
+// An entry's fields as stored.
+struct TtFields {
   uint32_t lock;  // low half of the key
   uint16_t check; // upper 16 bits of the high half
   int16_t score;
@@ -18,7 +29,6 @@ struct TtEntry {
   uint8_t age;
   uint8_t threat;
 };
-static_assert(sizeof(TtEntry) == 16);
 
 constexpr int TtMiss = -21000;
 constexpr int TT_UPPER = 1;
@@ -47,3 +57,5 @@ inline void TtPrefetch(const TranspositionTable& tt, HashKey key) {
 void TtStorePvMove(TranspositionTable& tt, HashKey key, int move);
 // Per mille of the first thousand entries written by the current search.
 int TtHashFull(const TranspositionTable& tt);
+// The fields of an entry, read whole.
+TtFields TtReadEntry(const TtEntry& entry);

@@ -62,7 +62,7 @@ TEST_F(TranspositionTest, StoresTheWindowEdgeOrTheExactScore) {
                  << "score " << c.score << " window " << c.alpha << "," << c.beta);
     entries.assign(16, TtEntry{});
     TtStore(table, KeyA, c.score, c.alpha, c.beta, 7, 1234, 1);
-    const TtEntry& e = entries[4];
+    const TtFields e = TtReadEntry(entries[4]);
     if (!c.stored) {
       EXPECT_EQ(e.lock, 0u);
       continue;
@@ -132,8 +132,8 @@ TEST_F(TranspositionTest, ReplacementKeepsTheCurrentSearchesPositions) {
   // A deeper newcomer takes the first slot and the first entry moves to the second.
   TtStore(table, KeyA, 15, 10, 20, 6, 1, 0);
   TtStore(table, KeyB, 15, 10, 20, 8, 2, 0);
-  EXPECT_EQ(entries[4].lock, KeyB.lo);
-  EXPECT_EQ(entries[5].lock, KeyA.lo);
+  EXPECT_EQ(TtReadEntry(entries[4]).lock, KeyB.lo);
+  EXPECT_EQ(TtReadEntry(entries[5]).lock, KeyA.lo);
   EXPECT_EQ(TtHashMove(table, KeyA), 1);
   EXPECT_EQ(TtHashMove(table, KeyB), 2);
 
@@ -141,33 +141,33 @@ TEST_F(TranspositionTest, ReplacementKeepsTheCurrentSearchesPositions) {
   entries.assign(16, TtEntry{});
   TtStore(table, KeyA, 15, 10, 20, 8, 1, 0);
   TtStore(table, KeyB, 15, 10, 20, 6, 2, 0);
-  EXPECT_EQ(entries[4].lock, KeyA.lo);
-  EXPECT_EQ(entries[5].lock, KeyB.lo);
+  EXPECT_EQ(TtReadEntry(entries[4]).lock, KeyA.lo);
+  EXPECT_EQ(TtReadEntry(entries[5]).lock, KeyB.lo);
 
   // An entry of an older search is simply overwritten.
   entries.assign(16, TtEntry{});
   TtStore(table, KeyA, 15, 10, 20, 8, 1, 0);
   table.searchGeneration = 6;
   TtStore(table, KeyB, 15, 10, 20, 2, 2, 0);
-  EXPECT_EQ(entries[4].lock, KeyB.lo);
-  EXPECT_EQ(entries[5].lock, 0u);
+  EXPECT_EQ(TtReadEntry(entries[4]).lock, KeyB.lo);
+  EXPECT_EQ(TtReadEntry(entries[5]).lock, 0u);
   EXPECT_EQ(TtHashMove(table, KeyA), 0);
 
   // The same position at equal depth: an exact score replaces, a weaker bound does not.
   entries.assign(16, TtEntry{});
   TtStore(table, KeyA, 5, 10, 20, 8, 1, 0); // upper 10
   TtStore(table, KeyA, 5, 12, 20, 8, 2, 0); // upper 12: looser, not stored
-  EXPECT_EQ(entries[4].score, 10);
-  EXPECT_EQ(entries[5].lock, 0u);
+  EXPECT_EQ(TtReadEntry(entries[4]).score, 10);
+  EXPECT_EQ(TtReadEntry(entries[5]).lock, 0u);
   TtStore(table, KeyA, 5, 8, 20, 8, 3, 0); // upper 8: tighter, replaces
-  EXPECT_EQ(entries[4].score, 8);
-  EXPECT_EQ(entries[4].move, 3);
+  EXPECT_EQ(TtReadEntry(entries[4]).score, 8);
+  EXPECT_EQ(TtReadEntry(entries[4]).move, 3);
   TtStore(table, KeyA, 15, 10, 20, 8, 4, 0); // exact replaces
-  EXPECT_EQ(entries[4].bound, TT_EXACT);
-  EXPECT_EQ(entries[5].lock, 0u);            // the same position is not copied aside
-  TtStore(table, KeyA, 15, 10, 20, 7, 5, 0); // shallower, same position: nothing stored
-  EXPECT_EQ(entries[4].move, 4);
-  EXPECT_EQ(entries[5].lock, 0u);
+  EXPECT_EQ(TtReadEntry(entries[4]).bound, TT_EXACT);
+  EXPECT_EQ(TtReadEntry(entries[5]).lock, 0u); // the same position is not copied aside
+  TtStore(table, KeyA, 15, 10, 20, 7, 5, 0);   // shallower, same position: nothing stored
+  EXPECT_EQ(TtReadEntry(entries[4]).move, 4);
+  EXPECT_EQ(TtReadEntry(entries[5]).lock, 0u);
 }
 
 TEST_F(TranspositionTest, PlantedMoveIsHandedOutButNeverCutsOff) {
