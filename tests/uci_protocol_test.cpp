@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "board/fen.h"
@@ -431,6 +432,183 @@ TEST_F(UciProtocolThreads, NodeAndMateLimitsEndTheSearch) {
   SendLine(child, "go mate 1");
   EXPECT_FALSE(Contains(Ask("isready", "readyok"), "bestmove"));
   ExpectLegalBestMove(Ask("stop", "bestmove"), After(StartFen));
+}
+
+// The word after `key` in line, or "".
+std::string Field(const std::string& line, const std::string& key) {
+  std::vector<std::string> w = Words(line);
+  for (size_t i = 0; i + 1 < w.size(); ++i)
+    if (w[i] == key) return w[i + 1];
+  return "";
+}
+
+// MultiPV shows each iteration's best lines, distinct and sorted, as many as
+// there are moves to search; searchmoves keeps the root to the legal moves
+// named; no info line repeats the one before it, and every variation shows
+// the linked engine's figures.
+TEST_F(UciProtocolThreads, LinesAndRootMovesAsAsked) {
+  const std::string pawnEnding = "7k/8/8/8/8/8/P7/K7 w - - 0 1"; // 4 legal moves
+  const struct {
+    std::string fen;
+    int multiPv;
+    const char* go;
+    size_t lines;        // per depth
+    const char* allowed; // the root moves that may appear; "": any
+  } cases[] = {
+      {StartFen, 3, "go depth 6", 3, ""},
+      {pawnEnding, 6, "go depth 4", 4, ""},
+      {StartFen, 3, "go depth 5 searchmoves a2a3 e2e5 h2h4", 2, "a2a3 h2h4"},
+      {StartFen, 1, "go depth 5 searchmoves a2a3 h2h4", 1, "a2a3 h2h4"},
+      {StartFen, 1, "go depth 7", 1, ""},
+  };
+  Ask("uci", "uciok");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.multiPv) + " lines, " + c.go + " in " + c.fen);
+    SendLine(child, "setoption name MultiPV value " + std::to_string(c.multiPv));
+    SendLine(child, "position fen " + c.fen);
+    const Position root = After(c.fen);
+    std::vector<std::string> lines = Search(c.go, root);
+    ExpectLegalBestMove(lines, root);
+    const std::vector<std::string> allowed = Words(c.allowed);
+    auto isAllowed = [&](const std::string& move) {
+      return allowed.empty() || std::count(allowed.begin(), allowed.end(), move) == 1;
+    };
+    EXPECT_TRUE(isAllowed(BestMove(lines))) << lines.back();
+    if (*c.allowed) {
+      EXPECT_TRUE(Contains(lines, "info string searchmoves: e2e5 is not legal here") ||
+                  std::string(c.go).find("e2e5") == std::string::npos);
+    }
+    // The lines of each depth, in the order shown.
+    std::map<int, std::vector<std::string>> byDepth;
+    std::string previous, shown;
+    for (const std::string& l : lines) {
+      EXPECT_NE(l, previous) << "repeated";
+      previous = l;
+      if (!Field(l, "currmove").empty()) {
+        EXPECT_TRUE(isAllowed(Field(l, "currmove"))) << l;
+      }
+      if (l.find(" pv ") == std::string::npos) continue;
+      for (const char* field : {" seldepth ", " hashfull ", " tbhits ", " nodes ", " time "})
+        EXPECT_NE(l.find(field), std::string::npos) << l;
+      EXPECT_TRUE(isAllowed(Field(l, "pv"))) << l;
+      EXPECT_NE(Variation(l), shown) << "repeated: " << l;
+      shown = Variation(l);
+      byDepth[std::atoi(Field(l, "depth").c_str())].push_back(l);
+    }
+    ASSERT_FALSE(byDepth.empty());
+    if (c.lines == 1) {
+      EXPECT_FALSE(Contains(lines, " multipv "));
+      continue;
+    }
+    for (const auto& [depth, shownLines] : byDepth) {
+      SCOPED_TRACE("depth " + std::to_string(depth));
+      ASSERT_EQ(shownLines.size(), c.lines);
+      std::vector<std::string> firstMoves;
+      for (size_t i = 0; i < shownLines.size(); ++i) {
+        const std::string& l = shownLines[i];
+        EXPECT_EQ(Field(l, "multipv"), std::to_string(i + 1)) << l;
+        EXPECT_EQ(std::count(firstMoves.begin(), firstMoves.end(), Field(l, "pv")), 0) << l;
+        firstMoves.push_back(Field(l, "pv"));
+        if (i > 0 && Field(l, "score") == "cp" && Field(shownLines[i - 1], "score") == "cp") {
+          EXPECT_LE(std::atoi(Field(l, "cp").c_str()),
+                    std::atoi(Field(shownLines[i - 1], "cp").c_str()))
+              << l;
+        }
+      }
+    }
+  }
+}
+
+// bestmove names a ponder move, legal after it, whenever the variation has one.
+void ExpectPonderMove(const std::vector<std::string>& lines, const Position& root) {
+  ASSERT_FALSE(lines.empty());
+  const std::vector<std::string> w = Words(lines.back());
+  ASSERT_EQ(w.size(), 4u) << lines.back();
+  EXPECT_EQ(w[2], "ponder");
+  Position next = root;
+  const Move best = ParseUciMove(next, w[1]);
+  ASSERT_NE(best, 0u) << lines.back();
+  MakeMove(next, best);
+  EXPECT_NE(ParseUciMove(next, w[3]), 0u) << lines.back();
+}
+
+// go ponder searches until ponderhit, then on the go's clock counted from the
+// hit, or until stop, which answers at once; a ponder search that ends by
+// itself still holds its bestmove for the hit.
+TEST_F(UciProtocolThreads, PonderHitAndStopAsUciSays) {
+  using std::chrono::steady_clock;
+  auto msSince = [](steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - start)
+        .count();
+  };
+  Ask("uci", "uciok");
+  SendLine(child, "setoption name Ponder value true");
+  const Position root = After(StartFen, "e2e4");
+  auto ponder = [&](const std::string& go, int waitMs) {
+    SendLine(child, "ucinewgame");
+    SendLine(child, "position startpos moves e2e4");
+    SendLine(child, go);
+    usleep(waitMs * 1000);
+    std::vector<std::string> lines = Ask("isready", "readyok");
+    EXPECT_FALSE(Contains(lines, "bestmove")) << go;
+    return lines;
+  };
+
+  // 6 s on the clock plan a target of 198 ms and a hard limit of 793 ms; the
+  // second of pondering before the hit is not taken off them.
+  ponder("go ponder wtime 6000 btime 6000", 1000);
+  steady_clock::time_point hit = steady_clock::now();
+  std::vector<std::string> lines = Search("ponderhit", root);
+  const int64_t afterHit = msSince(hit);
+  EXPECT_GE(afterHit, 90); // half the target at least
+  EXPECT_LT(afterHit, 6000);
+  ExpectPonderMove(lines, root);
+
+  ponder("go ponder wtime 6000 btime 6000", 200);
+  steady_clock::time_point stop = steady_clock::now();
+  lines = Search("stop", root);
+  EXPECT_LT(msSince(stop), 1000);
+  ExpectPonderMove(lines, root);
+
+  EXPECT_TRUE(Contains(ponder("go ponder depth 3", 300), "info depth 3 "));
+  ExpectPonderMove(Search("ponderhit", root), root);
+
+  // ponderhit without a ponder search is nothing to answer.
+  EXPECT_EQ(Ask("ponderhit\nisready", "readyok").size(), 1u);
+  // Without go ponder too, the variation's reply is named, on a warm table.
+  for (int i = 0; i < 3; ++i) ExpectPonderMove(Search("go depth 5", root), root);
+}
+
+// With UCI_LimitStrength the search keeps to the plan's node budget and shows
+// one line; UCI_AnalyseMode, or an infinite go, lifts the limit.
+TEST_F(UciProtocolThreads, StrengthLimitKeepsToItsPlan) {
+  const StrengthPlan plan = PlanStrength(MinStrengthElo);
+  ASSERT_GT(plan.nodes, 0);
+  ASSERT_LT(plan.nodes, 100000);
+  const Position start = After(StartFen);
+  auto mostNodes = [](const std::vector<std::string>& lines) {
+    long long most = 0;
+    for (const std::string& l : lines) most = std::max(most, std::atoll(Field(l, "nodes").c_str()));
+    return most;
+  };
+  Ask("uci", "uciok");
+  SendLine(child, "setoption name UCI_LimitStrength value true");
+  SendLine(child, "setoption name UCI_Elo value " + std::to_string(MinStrengthElo));
+  SendLine(child, "position startpos");
+  for (int game = 0; game < 3; ++game) {
+    std::vector<std::string> lines = Search("go wtime 60000 btime 60000", start);
+    ExpectLegalBestMove(lines, start);
+    EXPECT_FALSE(Contains(lines, " multipv "));
+    EXPECT_LE(mostNodes(lines), 2 * plan.nodes + 5000);
+  }
+  SendLine(child, "setoption name UCI_AnalyseMode value true");
+  std::vector<std::string> lines = Search("go movetime 300", start);
+  EXPECT_GT(mostNodes(lines), 2 * plan.nodes + 5000);
+  SendLine(child, "setoption name UCI_AnalyseMode value false");
+  SendLine(child, "go infinite");
+  usleep(300000);
+  lines = Search("stop", start);
+  EXPECT_GT(mostNodes(lines), 2 * plan.nodes + 5000);
 }
 
 TEST_F(UciProtocolThreads, QuitAndEndOfInputEndASearch) {

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -124,7 +125,10 @@ struct UciState {
   int linesDepth = 0; // the depth whose lines were shown
   std::vector<std::string> shownLines;
   std::vector<RootLine> pendingLines, completedLines; // the iteration's, the last complete one's
-  std::vector<std::string> bestPv;                    // the last variation of the best line
+  // The reply of the last variation of this search that had one, by its
+  // first move: bestmove's ponder move, also when the engine's last
+  // variation ends after its first move (cut short by the table).
+  std::map<std::string, std::string> replies;
   // The node reports, shared with the monitor, which estimates the count
   // between them.
   std::mutex nodesLock;
@@ -272,7 +276,7 @@ void OnLine(void* context, int index, int count, const Move* pv, int score, int)
     s.pendingLines.clear(); // a broken set is no choice to offer
     return;
   }
-  if (index == 0) s.bestPv = line.pv;
+  if (line.pv.size() >= 2) s.replies[line.pv[0]] = line.pv[1];
   s.pendingLines.push_back(line);
   if (index == count - 1) s.completedLines = s.pendingLines;
   if (!s.showLines) return;
@@ -326,7 +330,7 @@ void OnReport(int code, int, int, void* recordPointer) {
     const int length = std::clamp<int>(ReadI16(record, PvLengthOffset), 0, MaxReportedPv);
     std::vector<std::string> pv = LegalVariation(
         s.searchRoot, length, [&](int i) { return HostMoveToUci(record + PvMovesOffset + 4 * i); });
-    if (!pv.empty()) s.bestPv = pv;
+    if (pv.size() >= 2) s.replies[pv[0]] = pv[1];
     // The engine reports an iteration's variation again when the iteration
     // ends; unchanged, it only brings the counts up to date. With several
     // lines the best one was shown among them.
@@ -441,16 +445,15 @@ std::string ChooseBestMove(const Position& root, Move move) {
 }
 
 // The move the strength limit plays: the first of one of the last complete
-// iteration's lines, the best when there is only one; `pv` becomes its line.
-std::string StrengthMove(UciState& s, const std::string& best, std::vector<std::string>& pv) {
+// iteration's lines, the best when there is only one.
+std::string StrengthMove(UciState& s, const std::string& best) {
   const int count = static_cast<int>(s.completedLines.size());
   if (count < 2) return best;
   std::vector<int> scores;
   for (const RootLine& line : s.completedLines) scores.push_back(line.score);
   const int chosen =
       std::clamp(ChooseLine(s.strengthElo, scores.data(), count, s.random), 0, count - 1);
-  pv = s.completedLines[chosen].pv;
-  return pv[0];
+  return s.completedLines[chosen].pv[0];
 }
 
 // Runs Eng9 on the search thread; with `hold` the bestmove waits for stop,
@@ -468,11 +471,10 @@ void SearchThread(UciState& s, std::vector<uint8_t> record, bool hold) {
   s.changed.wait(guard, [&] { return s.stopRequested || (!hold && !s.pondering); });
   guard.unlock();
   std::string best = ChooseBestMove(s.searchRoot, move);
-  std::vector<std::string> pv = s.bestPv;
-  if (s.strength) best = StrengthMove(s, best, pv);
-  std::string ponder = PonderMove(s.searchRoot, best, pv);
-  for (size_t i = 0; ponder.empty() && i < s.completedLines.size(); ++i)
-    ponder = PonderMove(s.searchRoot, best, s.completedLines[i].pv);
+  if (s.strength) best = StrengthMove(s, best);
+  const auto reply = s.replies.find(best);
+  const std::string ponder =
+      reply == s.replies.end() ? "" : PonderMove(s.searchRoot, best, {best, reply->second});
   if (!ponder.empty()) best += " ponder " + ponder;
   // bestmove and the end of the search are one step: a go read right after
   // the bestmove finds the front end idle.
@@ -773,7 +775,7 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
   s.shownLines.clear();
   s.pendingLines.clear();
   s.completedLines.clear();
-  s.bestPv.clear();
+  s.replies.clear();
   s.mateLimit = go.mate;
   s.nodeReports = NodeReports{};
   s.limitReached = false;
