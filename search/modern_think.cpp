@@ -1,9 +1,167 @@
 #include "search/modern_think.h"
 
-#include "search/multi_pv.h"
+#include <algorithm>
+#include <cstdlib>
 
-int ThinkModern(SearchWorker& worker, HashTables& tables, const Game& game,
-                const SearchLimits& limits, const SearchReports& reports,
-                const SearchOptions& options) {
-  return ThinkMultiPv(worker, tables, game, limits, reports, options);
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "search/modern_search.h"
+#include "search/scores.h"
+#include "search/think.h"
+#include "search/time_control.h"
+
+namespace {
+
+// Past this the plies of a line would leave the worker's ply stack.
+constexpr int MaxIterationDepth = MaxPly - 14;
+constexpr int AspirationDepth = 4;
+constexpr int AspirationWindow = 18;
+constexpr int FullWindowDelta = 600;
+constexpr int CurrentMoveReportDepth = 4;
+constexpr int RootFailLowDepth = 3;
+
+// The legal root moves, less those outside options.searchMoves when it
+// names any, in the generator's order.
+void CollectRootMoves(SearchWorker& w, const Position& root, const SearchOptions& options) {
+  ModernTables& m = w.modern;
+  MoveList& list = w.plyMoveLists[0];
+  GenerateMoves(root, list);
+  m.rootCount = 0;
+  for (int i = 0; i < list.count; ++i) {
+    PickNext(list, i);
+    const Move move = list.entries[i].move;
+    if (options.searchMoveCount > 0 &&
+        std::find(options.searchMoves, options.searchMoves + options.searchMoveCount, move) ==
+            options.searchMoves + options.searchMoveCount)
+      continue;
+    Position child = root;
+    if (!MakeMove(child, move)) continue;
+    ModernRootMove& r = m.root[m.rootCount++];
+    r.move = move;
+    r.score = r.previousScore = -MateScore;
+    r.pv[0] = move;
+    r.pv[1] = 0;
+  }
+}
+
+void KeepVariation(SearchWorker& w, ModernRootMove& r) {
+  const Move* row = w.pvTable[0];
+  int k = 0;
+  for (; k < ModernPlies && k <= MaxPly && row[k] != 0; ++k) r.pv[k] = row[k];
+  r.pv[k] = 0;
+}
+
+// The root's moves from `first` on inside (alpha, beta): each settled move
+// keeps its score and variation, the others -MateScore so that a stable sort
+// leaves them in the last order.
+int SearchRoot(SearchWorker& w, int alpha, int beta, int depth, int first) {
+  ModernTables& m = w.modern;
+  const Position& root = w.plyStack[0];
+  for (int i = first; i < m.rootCount; ++i) m.root[i].score = -MateScore;
+  int best = -MateScore;
+  for (int i = first; i < m.rootCount; ++i) {
+    ModernRootMove& r = m.root[i];
+    Position& child = w.plyStack[1];
+    CopyPosition(child, root);
+    MakeMove(child, r.move);
+    w.nodeCount += 1;
+    w.pollCounter += 1;
+    m.pieceTo[0] = PieceToOf(root, r.move);
+    if (depth > CurrentMoveReportDepth)
+      w.reports.currentMove(w.reports.context, r.move, i + 1, w.nodeCount);
+    const int newDepth = depth - 1 + (child.inCheck ? 1 : 0);
+    int v;
+    if (i == first) {
+      v = -ModernSearch(w, -beta, -alpha, newDepth, 1, false);
+    } else {
+      v = -ModernSearch(w, -alpha - 1, -alpha, newDepth, 1, true);
+      if (!m.aborted && v > alpha && v < beta)
+        v = -ModernSearch(w, -beta, -alpha, newDepth, 1, false);
+    }
+    if (m.aborted) return best;
+    if (i == first && depth > RootFailLowDepth && first == 0) ExtendTimeOnRootFailLow(w, v);
+    best = std::max(best, v);
+    if (v > alpha || i == first) {
+      r.score = v;
+      UpdatePv(w, 0, r.move);
+      KeepVariation(w, r);
+    }
+    if (v > alpha) {
+      if (v >= beta) break;
+      alpha = v;
+    }
+  }
+  return best;
+}
+
+void SortRoot(ModernTables& m, int first, int last) {
+  std::stable_sort(
+      m.root + first, m.root + last,
+      [](const ModernRootMove& a, const ModernRootMove& b) { return a.score > b.score; });
+}
+
+// One line of an iteration inside an aspiration window around its last
+// score that widens on each failure, up to the full window.
+void SearchLine(SearchWorker& w, int depth, int line) {
+  ModernTables& m = w.modern;
+  const int previous = m.root[line].previousScore;
+  int delta = AspirationWindow;
+  int alpha = -MateScore, beta = MateScore;
+  if (depth >= AspirationDepth && std::abs(previous) < ModernDecisive) {
+    alpha = previous - delta;
+    beta = previous + delta;
+  }
+  for (;;) {
+    const int v = SearchRoot(w, alpha, beta, depth, line);
+    SortRoot(m, line, m.rootCount);
+    if (m.aborted) return;
+    if (v <= alpha && alpha > -MateScore) {
+      beta = (alpha + beta) / 2;
+      alpha = std::max(v - delta, -MateScore);
+    } else if (v >= beta && beta < MateScore) {
+      beta = std::min(v + delta, MateScore);
+    } else {
+      return;
+    }
+    delta += delta / 2;
+    if (delta > FullWindowDelta) alpha = -MateScore, beta = MateScore;
+  }
+}
+
+} // namespace
+
+int ThinkModern(SearchWorker& w, HashTables& tables, const Game& game, const SearchLimits& limits,
+                const SearchReports& reports, const SearchOptions& options) {
+  const Position root = BeginSearch(w, tables, game, limits, reports);
+  ModernTables& m = w.modern;
+  w.startDepth = 1;
+  AgeModernTables(m);
+  w.plyStack[0] = root;
+  m.staticEval[0] = root.inCheck ? -MateScore : ModernEvaluate(w, root, -MateScore, MateScore);
+  m.pieceTo[0] = 0;
+  CollectRootMoves(w, root, options);
+  if (m.rootCount == 0) return 0;
+  const int lines = std::clamp(options.multiPv, 1, m.rootCount);
+
+  for (w.iterationDepth = 1; w.iterationDepth <= MaxIterationDepth; ++w.iterationDepth) {
+    if (w.iterationDepth > limits.maxDepth) break;
+    reports.depth(reports.context, w.iterationDepth);
+    if (StopSeen(w)) break;
+    w.plyStack[0] = root;
+    for (int i = 0; i < m.rootCount; ++i) m.root[i].previousScore = m.root[i].score;
+    for (int line = 0; line < lines && !m.aborted; ++line) SearchLine(w, w.iterationDepth, line);
+    if (m.aborted) break;
+    SortRoot(m, 0, lines);
+    const ModernRootMove& best = m.root[0];
+    reports.pv(reports.context, best.pv, best.score, w.nodeCount);
+    if (lines > 1 && reports.line)
+      for (int k = 0; k < lines; ++k)
+        reports.line(reports.context, k, lines, m.root[k].pv, m.root[k].score, w.nodeCount);
+    w.prevIterationScore = best.score;
+    w.lastCompletedDepth = w.iterationDepth;
+    // A forced mate or tablebase result is not deepened further.
+    if (std::abs(best.score) > DecisiveScore && w.iterationDepth > 2) break;
+  }
+  std::copy(m.root[0].pv, m.root[0].pv + std::min(ModernPlies, MaxPly) + 1, w.pvTable[0]);
+  return static_cast<int>(m.root[0].move);
 }

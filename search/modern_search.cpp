@@ -1,0 +1,481 @@
+#include "search/modern_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "board/captures.h"
+#include "board/hash_keys.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "board/static_exchange.h"
+#include "egtb/tb_adapter.h"
+#include "search/quiesce.h"
+#include "search/scores.h"
+#include "search/time_control.h"
+#include "search/transposition.h"
+
+static_assert(MaxPly < ModernPlies, "the Modern tables hold a value per ply");
+
+namespace {
+
+constexpr int NoEval = -MateScore;
+// Below this ply a node only runs the quiescence search, which stops at
+// QuiescePlyLimit: both stay inside the worker's ply stack.
+constexpr int MaxSearchPly = MaxPly - 12;
+constexpr int QuiescePlyLimit = MaxPly - 2;
+constexpr int KingCaptureScore = DecisiveScore;
+constexpr int HistoryLimit = 16384;
+
+// Ordering scores beside the generator's (hash move 50M, queen promotion
+// 20M, captures that do not lose 10M and more).
+constexpr int HashMoveScore = 50000000;
+constexpr int GoodCaptureScore = 10000000;
+constexpr int KillerScores[2] = {9000000, 8000000};
+constexpr int CounterMoveScore = 7000000;
+constexpr int BadCaptureScore = -1000000;
+constexpr int UnderPromotionScore = -2000000;
+
+constexpr int ReverseFutilityDepth = 7;
+constexpr int ReverseFutilityMargin = 80;
+constexpr int NullMoveMinDepth = 2;
+constexpr int NullMoveEvalStep = 200;
+constexpr int FutilityDepth = 7;
+constexpr int FutilityBase = 100;
+constexpr int FutilityStep = 90;
+constexpr int LateMoveDepth = 8;
+constexpr int HistoryPruneDepth = 3;
+constexpr int HistoryPruneStep = 3000;
+constexpr int QuietSeeStep = 25;
+constexpr int CaptureSeeDepth = 6;
+constexpr int CaptureSeeStep = 100;
+constexpr int SingularMinDepth = 8;
+constexpr int ReduceMinDepth = 3;
+constexpr int HistoryReductionStep = 8000;
+constexpr int QuiescenceMargin = 50;
+
+// Late-move reductions by depth and move number, in plies.
+struct ReductionTable {
+  std::array<std::array<int8_t, 64>, 64> plies{};
+  ReductionTable() {
+    for (int d = 1; d < 64; ++d)
+      for (int n = 1; n < 64; ++n)
+        plies[d][n] = static_cast<int8_t>(0.75 + std::log(d) * std::log(n) / 2.25);
+  }
+};
+const ReductionTable Reductions;
+
+inline int Reduction(int depth, int moveNumber) {
+  return Reductions.plies[std::min(depth, 63)][std::min(moveNumber, 63)];
+}
+
+// Half plies plus one, as the table's other entries are kept.
+inline int StoredDepth(int depth) {
+  return std::min(2 * depth + 1, 255);
+}
+
+inline int LateMoveLimit(int depth, bool improving) {
+  return (3 + depth * depth) / (improving ? 1 : 2);
+}
+
+inline int StatBonus(int depth) {
+  return std::min(170 * depth - 120, 1600);
+}
+
+inline void Gravity(int16_t& entry, int bonus) {
+  entry = static_cast<int16_t>(entry + bonus - entry * std::abs(bonus) / HistoryLimit);
+}
+
+inline int PreviousPieceTo(const ModernTables& m, int ply, int back) {
+  return ply >= back ? m.pieceTo[ply - back] : 0;
+}
+
+inline bool IsRepetition(const SearchWorker& w, HashKey key, int ply, int halfmoveClock) {
+  for (int d = 2; d <= halfmoveClock; d += 2) {
+    const int index = w.gameLength + ply - d;
+    if (index < 1) break;
+    if (w.gameKeys[index] == key) return true;
+  }
+  return false;
+}
+
+// Appends the node's key (without the stage's) to the line's keys, as the
+// game's keys are kept; true on a fifty-move or repetition draw.
+inline bool RecordAndCheckDraw(SearchWorker& w, const Position& pos, int ply) {
+  const HashKey recorded = pos.key ^ StageKeys[w.eval.gameStage];
+  w.gameKeys[w.gameLength + ply] = recorded;
+  if (pos.halfmoveClock >= 100) return true;
+  return IsRepetition(w, recorded, ply, pos.halfmoveClock);
+}
+
+// Two bare kings draw; few enough men take the tablebases' score. -1 for
+// neither.
+inline int ProbeTablebases(SearchWorker& w, const Position& pos, int ply) {
+  if (w.eval.gameStage <= 1) return -1;
+  const int men = MenOnBoard(pos);
+  if (men == 2) return 0;
+  if (men > TbMaxMen) return -1;
+  const int tb = TbProbePosition(pos, ply);
+  if (tb != -1) w.tbHits += 1;
+  return tb;
+}
+
+inline void MakeNullMove(const Position& pos, Position& child) {
+  CopyPosition(child, pos);
+  child.sideToMove = pos.sideToMove ^ 1;
+  child.key ^= WhiteToMoveKey;
+  child.key ^= BlackToMoveKey;
+  child.key ^= EpKeys[pos.epSquare];
+  child.key ^= EpKeys[0];
+  child.epSquare = 0;
+  child.lastMove = 0;
+  child.material = -pos.material;
+  child.halfmoveClock = 0;
+}
+
+inline bool IsQuiet(Move move) {
+  return (MoveFlags(move) & (MOVE_CAPTURE | MOVE_PROMOTION)) == 0;
+}
+
+inline int ExchangeOf(const Position& pos, Move move) {
+  return StaticExchange(MoveTo(move), pos, pos.sideToMove, MoveFrom(move));
+}
+
+// The generator's scores keep good captures and queen promotions; the rest
+// is ordered here: killers, the counter-move, quiet moves by history, then
+// losing captures and under-promotions.
+void ScoreMoves(const SearchWorker& w, const Position& pos, MoveList& list, int ply,
+                Move hashMove) {
+  const ModernTables& m = w.modern;
+  const Move counter = m.counterMoves[PreviousPieceTo(m, ply, 1)];
+  for (int i = 0; i < list.count; ++i) {
+    MoveEntry& e = list.entries[i];
+    const Move move = e.move;
+    const int flags = MoveFlags(move);
+    if (move == hashMove)
+      e.score = HashMoveScore;
+    else if ((flags & MOVE_PROMOTION) && MovePromotion(move) != QUEEN)
+      e.score = UnderPromotionScore + MovePromotion(move);
+    else if (e.score >= GoodCaptureScore)
+      continue;
+    else if (flags & MOVE_CAPTURE)
+      e.score = BadCaptureScore + PieceValue[pos.board[MoveTo(move)].kind];
+    else if (move == m.killers[ply][0])
+      e.score = KillerScores[0];
+    else if (move == m.killers[ply][1])
+      e.score = KillerScores[1];
+    else if (move == counter)
+      e.score = CounterMoveScore;
+    else
+      e.score = QuietHistory(w, ply, move);
+  }
+}
+
+} // namespace
+
+int PieceToOf(const Position& pos, Move move) {
+  const BoardSquare mover = pos.board[MoveFrom(move)];
+  return PieceCode(mover.kind, mover.side) * 64 + MoveTo(move);
+}
+
+int QuietHistory(const SearchWorker& w, int ply, Move move) {
+  const ModernTables& m = w.modern;
+  const Position& pos = w.plyStack[ply];
+  const int pieceTo = PieceToOf(pos, move);
+  return m.history[pos.sideToMove][MoveFrom(move)][MoveTo(move)] +
+         m.continuation[PreviousPieceTo(m, ply, 1)][pieceTo] +
+         m.continuation[PreviousPieceTo(m, ply, 2)][pieceTo];
+}
+
+void UpdateQuietHistory(SearchWorker& w, int ply, Move best, const Move* tried, int triedCount,
+                        int depth) {
+  ModernTables& m = w.modern;
+  const Position& pos = w.plyStack[ply];
+  const int bonus = StatBonus(depth);
+  const int back1 = PreviousPieceTo(m, ply, 1), back2 = PreviousPieceTo(m, ply, 2);
+  auto update = [&](Move move, int amount) {
+    const int pieceTo = PieceToOf(pos, move);
+    Gravity(m.history[pos.sideToMove][MoveFrom(move)][MoveTo(move)], amount);
+    Gravity(m.continuation[back1][pieceTo], amount);
+    Gravity(m.continuation[back2][pieceTo], amount);
+  };
+  update(best, bonus);
+  for (int i = 0; i < triedCount; ++i) update(tried[i], -bonus);
+  if (m.killers[ply][0] != best) {
+    m.killers[ply][1] = m.killers[ply][0];
+    m.killers[ply][0] = best;
+  }
+  m.counterMoves[back1] = best;
+}
+
+void AgeModernTables(ModernTables& m) {
+  for (auto& side : m.history)
+    for (auto& from : side)
+      for (int16_t& h : from) h = static_cast<int16_t>(h / 2);
+  for (auto& row : m.continuation)
+    for (int16_t& h : row) h = static_cast<int16_t>(h / 2);
+  for (auto& k : m.killers) k[0] = k[1] = 0;
+  for (Move& e : m.excluded) e = 0;
+  m.aborted = false;
+}
+
+int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply) {
+  const Position& pos = w.plyStack[ply];
+  w.pvTable[ply][ply] = 0;
+  w.selDepth = std::max(w.selDepth, ply);
+  MoveList& list = w.plyMoveLists[ply];
+
+  // In check (only where a full move led here): every evasion, or mate.
+  if (pos.inCheck && ply < QuiescePlyLimit) {
+    GenerateMoves(pos, list);
+    int best = ply - MateScore;
+    for (int i = 0; i < list.count; ++i) {
+      PickNext(list, i);
+      const Move move = list.entries[i].move;
+      Position& child = w.plyStack[ply + 1];
+      CopyPosition(child, pos);
+      if (!MakeMove(child, move)) continue;
+      w.nodeCount += 1;
+      w.pollCounter += 1;
+      const int v = -ModernQuiesce(w, -beta, -alpha, ply + 1);
+      if (v > best) {
+        best = v;
+        if (v > alpha) {
+          UpdatePv(w, ply, move);
+          if (v >= beta) return v;
+          alpha = v;
+        }
+      }
+    }
+    return best;
+  }
+
+  const int eval = ModernEvaluate(w, pos, alpha, beta);
+  if (ply >= QuiescePlyLimit || eval >= beta) return eval;
+  if (eval > alpha) alpha = eval;
+  int best = eval;
+
+  // Only captures whose exchange can lift the score to alpha: static-exchange
+  // and delta pruning in one threshold.
+  const int threshold = std::max(alpha - std::max(pos.material, eval) - QuiescenceMargin, 0);
+  GenerateCaptures(pos, list, threshold);
+  for (int i = 0; i < list.count; ++i) {
+    PickNext(list, i);
+    const Move move = list.entries[i].move;
+    w.nodeCount += 1;
+    w.pollCounter += 1;
+    // The previous capture left its king en prise.
+    if (pos.board[MoveTo(move)].kind == KING) return KingCaptureScore;
+    CopyPosition(w.plyStack[ply + 1], pos);
+    MakeCapture(w.plyStack[ply + 1], move);
+    const int v = -ModernQuiesce(w, -beta, -alpha, ply + 1);
+    if (v > best) {
+      best = v;
+      if (v > alpha) {
+        UpdatePv(w, ply, move);
+        if (v >= beta) return v;
+        alpha = v;
+      }
+    }
+  }
+  return best;
+}
+
+int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool cutNode) {
+  const Position& pos = w.plyStack[ply];
+  ModernTables& m = w.modern;
+  TranspositionTable& tt = *w.transpositionTable;
+  const bool pvNode = beta - alpha > 1;
+  const bool inCheck = pos.inCheck != 0;
+  if (depth <= 0) {
+    if (!inCheck) return ModernQuiesce(w, alpha, beta, ply);
+    depth = 1;
+  }
+  w.pvTable[ply][ply] = 0;
+  w.selDepth = std::max(w.selDepth, ply);
+  if (TimeIsUp(w) || StopSeen(w)) {
+    m.aborted = true;
+    return 0;
+  }
+  if (RecordAndCheckDraw(w, pos, ply)) return 0;
+  if (ply >= MaxSearchPly) return ModernQuiesce(w, alpha, beta, ply);
+
+  // Mate-distance pruning: no line from here beats a mate already found.
+  alpha = std::max(alpha, ply - MateScore);
+  beta = std::min(beta, MateScore - ply - 1);
+  if (alpha >= beta) return alpha;
+  const int entryAlpha = alpha;
+  const Move excluded = m.excluded[ply];
+
+  int threat = 0, nullAdvice = 1, ttMove = 0;
+  const int stored =
+      TtProbe(tt, pos.key, alpha, beta, StoredDepth(depth), &threat, &nullAdvice, &ttMove);
+  if (stored != TtMiss && !pvNode && !excluded) return stored;
+  Move hashMove = static_cast<Move>(ttMove);
+  if (hashMove != 0) TtPrefetch(tt, KeyAfterMove(pos, hashMove));
+
+  if (!excluded) {
+    const int tb = ProbeTablebases(w, pos, ply);
+    if (tb != -1) return tb;
+  }
+
+  const int eval = inCheck ? NoEval : ModernEvaluate(w, pos, -MateScore, MateScore);
+  m.staticEval[ply] = eval;
+  bool improving = false;
+  if (!inCheck) {
+    if (ply >= 2 && m.staticEval[ply - 2] != NoEval)
+      improving = eval > m.staticEval[ply - 2];
+    else if (ply >= 4 && m.staticEval[ply - 4] != NoEval)
+      improving = eval > m.staticEval[ply - 4];
+    else
+      improving = true;
+  }
+  m.killers[ply + 1][0] = m.killers[ply + 1][1] = 0;
+  const int side = pos.sideToMove;
+  const bool hasPieces = pos.pieceCount[side] > 1;
+
+  if (!pvNode && !inCheck && !excluded) {
+    // Reverse futility: far enough above beta, a shallow node stands.
+    if (depth <= ReverseFutilityDepth && eval < ModernDecisive &&
+        eval - ReverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta)
+      return eval;
+
+    // Null move: passing still holding beta cuts the node off.
+    if (depth >= NullMoveMinDepth && eval >= beta && nullAdvice && pos.lastMove != 0 && hasPieces &&
+        beta > -ModernDecisive) {
+      const int r = 3 + depth / 4 + std::min(3, (eval - beta) / NullMoveEvalStep);
+      w.nodeCount += 1;
+      m.pieceTo[ply] = 0;
+      MakeNullMove(pos, w.plyStack[ply + 1]);
+      int v = -ModernSearch(w, -beta, -beta + 1, depth - r, ply + 1, !cutNode);
+      if (m.aborted) return 0;
+      if (v >= beta) return v >= ModernDecisive ? beta : v;
+    }
+  }
+
+  // Without a hash move this node is likely new: search it a ply shallower.
+  if (depth >= 4 && hashMove == 0 && (pvNode || cutNode)) depth -= 1;
+
+  // Singular extension: the hash move is extended when every other move
+  // falls well short of its stored score; when even those hold beta the
+  // node is cut off (multi-cut).
+  int singularExtension = 0;
+  if (depth >= SingularMinDepth && hashMove != 0 && !excluded) {
+    int t = 0, a = 1, mv = 0;
+    const int bound =
+        TtProbe(tt, pos.key, -MateScore, -MateScore + 1, StoredDepth(depth - 3), &t, &a, &mv);
+    if (bound != TtMiss && std::abs(bound) < ModernDecisive) {
+      const int singularBeta = bound - 2 * depth;
+      m.excluded[ply] = hashMove;
+      const int v = ModernSearch(w, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
+      m.excluded[ply] = 0;
+      if (m.aborted) return 0;
+      if (v < singularBeta)
+        singularExtension = 1;
+      else if (singularBeta >= beta)
+        return singularBeta;
+      w.pvTable[ply][ply] = 0;
+      m.staticEval[ply] = eval;
+      m.killers[ply + 1][0] = m.killers[ply + 1][1] = 0;
+    }
+  }
+
+  MoveList& list = w.plyMoveLists[ply];
+  GenerateMoves(pos, list);
+  ScoreMoves(w, pos, list, ply, hashMove);
+
+  int best = ply - MateScore;
+  Move bestMove = 0;
+  int moveCount = 0;
+  Move quiets[64];
+  int quietCount = 0;
+  bool skipQuiets = false;
+  for (int i = 0; i < list.count; ++i) {
+    PickNext(list, i);
+    const Move move = list.entries[i].move;
+    const int orderScore = list.entries[i].score;
+    if (move == excluded) continue;
+    const bool quiet = IsQuiet(move);
+    if (quiet && skipQuiets) continue;
+    const int history = quiet ? QuietHistory(w, ply, move) : 0;
+    const int reduction = Reduction(depth, moveCount + 1);
+
+    // Pruning at shallow depth once a score is in hand, before the move is
+    // made: most moves of a shallow node end here.
+    if (best > -ModernDecisive && hasPieces) {
+      if (quiet) {
+        if (depth <= LateMoveDepth && moveCount >= LateMoveLimit(depth, improving)) {
+          skipQuiets = true;
+          continue;
+        }
+        const int lmrDepth = std::max(depth - 1 - reduction, 0);
+        if (!inCheck && lmrDepth <= FutilityDepth &&
+            eval + FutilityBase + FutilityStep * lmrDepth <= alpha)
+          continue;
+        if (lmrDepth <= HistoryPruneDepth && history < -HistoryPruneStep * depth) continue;
+        if (lmrDepth <= FutilityDepth &&
+            ExchangeOf(pos, move) < -QuietSeeStep * lmrDepth * lmrDepth)
+          continue;
+      } else if (depth <= CaptureSeeDepth && orderScore < GoodCaptureScore && move != hashMove &&
+                 ExchangeOf(pos, move) < -CaptureSeeStep * depth) {
+        continue;
+      }
+    }
+
+    Position& child = w.plyStack[ply + 1];
+    CopyPosition(child, pos);
+    if (!MakeMove(child, move)) continue;
+    moveCount += 1;
+    const bool givesCheck = child.inCheck != 0;
+
+    w.nodeCount += 1;
+    w.pollCounter += 1;
+    TtPrefetch(tt, child.key);
+    m.pieceTo[ply] = PieceToOf(pos, move);
+    int extension = 0;
+    if (move == hashMove && singularExtension)
+      extension = 1;
+    else if (givesCheck && ply < 2 * w.iterationDepth)
+      extension = 1;
+    const int newDepth = depth - 1 + extension;
+
+    int v = 0;
+    const bool late = quiet || orderScore < KillerScores[1];
+    if (depth >= ReduceMinDepth && moveCount > 1 + (pvNode ? 1 : 0) && late) {
+      int r = reduction;
+      if (!pvNode) r += 1;
+      if (cutNode) r += 1;
+      if (!improving) r += 1;
+      if (orderScore >= CounterMoveScore && orderScore <= KillerScores[0]) r -= 1;
+      if (givesCheck) r -= 1;
+      if (quiet) r -= history / HistoryReductionStep;
+      const int reduced = std::clamp(newDepth - r, 1, newDepth);
+      v = -ModernSearch(w, -alpha - 1, -alpha, reduced, ply + 1, true);
+      if (!m.aborted && v > alpha && reduced < newDepth)
+        v = -ModernSearch(w, -alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
+    } else if (!pvNode || moveCount > 1) {
+      v = -ModernSearch(w, -alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
+    }
+    if (!m.aborted && pvNode && (moveCount == 1 || (v > alpha && v < beta)))
+      v = -ModernSearch(w, -beta, -alpha, newDepth, ply + 1, false);
+    if (m.aborted) return 0;
+
+    if (v > best) {
+      best = v;
+      if (v > alpha) {
+        bestMove = move;
+        if (pvNode) UpdatePv(w, ply, move);
+        if (v >= beta) break;
+        alpha = v;
+      }
+    }
+    if (quiet && quietCount < 64) quiets[quietCount++] = move;
+  }
+
+  if (moveCount == 0) return excluded ? alpha : inCheck ? ply - MateScore : 0;
+  if (best >= beta && IsQuiet(bestMove))
+    UpdateQuietHistory(w, ply, bestMove, quiets, quietCount, depth);
+  if (!excluded) TtStore(tt, pos.key, best, entryAlpha, beta, StoredDepth(depth), bestMove, 0);
+  return best;
+}

@@ -1,0 +1,35 @@
+// The Modern search's nodes: a principal-variation search with the pruning
+// and reductions of today, and its quiescence search.
+#pragma once
+
+#include "eval/evaluate.h"
+#include "search/search_state.h"
+
+// The one door from the Modern search to the evaluation, so that it can take
+// weights of its own without touching the nodes.
+inline int ModernEvaluate(const SearchWorker& w, const Position& pos, int alpha, int beta) {
+  return Evaluate(w.eval, pos, alpha, beta);
+}
+
+// Scores at or beyond this are mates, tablebase results or the table's
+// bounds for them (its limit is 32000): no margin is taken against them.
+constexpr int ModernDecisive = 30000;
+
+// Searches the worker's plyStack[ply] (ply > 0) to `depth` plies: a fail-soft
+// score from the side to move's view. Once w.modern.aborted is raised the
+// result means nothing and every caller returns at once.
+int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool cutNode);
+// The capture search below the main one; plyStack[ply] in check searches its
+// evasions.
+int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply);
+
+// Clears the killers and halves the histories before a search.
+void AgeModernTables(ModernTables& tables);
+// Rewards the move that cut off at `ply` and penalises the quiet moves tried
+// before it.
+void UpdateQuietHistory(SearchWorker& w, int ply, Move best, const Move* tried, int triedCount,
+                        int depth);
+// A quiet move's ordering score at `ply` from the histories.
+int QuietHistory(const SearchWorker& w, int ply, Move move);
+// The PieceTo index of a move about to be played in pos.
+int PieceToOf(const Position& pos, Move move);
