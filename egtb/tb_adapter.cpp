@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 
 #include "egtb/block_cache.h"
 #include "egtb/catalogue.h"
@@ -25,6 +26,10 @@ constexpr int MateScore = 10000000;
 // Stored bytes 1 to 126 are the scores above this, -1 to -126 those below
 // its negation; -127 is its negation, -128 the score itself.
 constexpr int StoredScoreBase = 32640;
+
+// The block cache and the decoder's work area are shared: search threads
+// probe one at a time.
+std::mutex ProbeMutex;
 
 // Seven positions of "kppkp" with the single pawn's side to move are lost in
 // more moves than a stored byte can express; their score is fixed here.
@@ -135,7 +140,11 @@ int TbProbePosition(const Position& pos, int ply) {
   int t, s;
   uint32_t index;
   if (!TbLocate(pos, t, s, index) || !TbHalfRegistered(t, s)) return TbNoResult;
-  const int g = TbScore(t, s, index);
+  int g;
+  {
+    const std::lock_guard lock(ProbeMutex);
+    g = TbScore(t, s, index);
+  }
   if (g == TbNoScore) return TbNoResult;
   if (g == 0) return 0;
   // g = 32767 - n is a win in n moves: the mate falls 2n - 1 plies below

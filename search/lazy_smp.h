@@ -3,25 +3,44 @@
 // transposition table with the main worker, which alone decides and reports.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "search/game.h"
 #include "search/hash_tables.h"
 #include "search/limits.h"
 #include "search/search_options.h"
+#include "search/search_state.h"
+
+// One helper: its worker, its tables (the shared transposition table as the
+// main worker's search sees it, and a pawn table of its own) and its thread.
+struct HelperWorker {
+  SearchWorker worker;
+  HashTables tables;
+  PublishedCounts counts;
+  std::thread thread;
+};
 
 struct HelperWorkers {
   int count = 0;
+  HelperWorker* helpers = nullptr;
+  // What every helper of the search in progress reads: its own stop flag,
+  // raised once the main worker has returned, its limits and root options.
+  std::atomic<int> stop{0};
+  SearchLimits limits{};
+  SearchOptions options{};
 };
 
 // Makes `count` helpers ready, with pawn tables like the main one's; done
-// before a search, never during one.
+// before a search, never during one. Fewer when the memory is not there.
 void PrepareHelpers(HelperWorkers& helpers, int count, const HashTables& tables);
 void FreeHelpers(HelperWorkers& helpers);
-// Sets the helpers searching the game with the main worker's table, and ends
-// them; StopHelpers returns once every helper has.
-void StartHelpers(HelperWorkers& helpers, HashTables& tables, const Game& game,
-                  const SearchOptions& options);
+// Sets the helpers searching the game with the main worker's transposition
+// table, before the main worker's search starts: the game must stay as it is
+// until StopHelpers, which ends them and returns once every helper has.
+void StartHelpers(HelperWorkers& helpers, const HashTables& tables, const Game& game,
+                  const SearchLimits& limits, const SearchOptions& options);
 void StopHelpers(HelperWorkers& helpers);
 // The nodes the helpers have searched in this search so far, from any thread.
 uint64_t HelperNodes(const HelperWorkers& helpers);

@@ -7,9 +7,14 @@
 int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, const Game& game,
               const SearchLimits& limits, const SearchReports& reports,
               const SearchOptions& options) {
-  if (IsHostSearch(options)) return Think(main, tables, game, limits, reports);
+  if (IsHostSearch(options)) {
+    // No helper stays allocated, nor reports counts of an earlier search.
+    PrepareHelpers(helpers, 0, tables);
+    return Think(main, tables, game, limits, reports);
+  }
   PrepareHelpers(helpers, options.threads - 1, tables);
-  if (helpers.count > 0) StartHelpers(helpers, tables, game, options);
+  // The helpers take the table's generation before the main worker moves it on.
+  if (helpers.count > 0) StartHelpers(helpers, tables, game, limits, options);
   int move;
   if (options.style == SearchStyle::Modern)
     move = ThinkModern(main, tables, game, limits, reports, options);

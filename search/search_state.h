@@ -20,6 +20,16 @@
 
 constexpr int MaxPly = 60;
 
+// A helper worker's counts as other threads read them during a search: the
+// atomics are published by the helper, which alone keeps the counts it has
+// set aside (those of its finished iterations).
+struct PublishedCounts {
+  std::atomic<uint64_t> nodes{0};
+  std::atomic<uint64_t> tbHits{0};
+  uint64_t nodesSetAside = 0;
+  uint64_t tbHitsSetAside = 0;
+};
+
 struct SearchWorker {
   Position plyStack[MaxPly];
   MoveList plyMoveLists[MaxPly + 1];
@@ -58,7 +68,17 @@ struct SearchWorker {
 
   // The Modern search's own tables (search/modern_state.h).
   ModernTables modern;
+
+  // Where a helper worker publishes its counts at each clock poll; null on
+  // the main worker.
+  PublishedCounts* published = nullptr;
 };
+
+inline void PublishCounts(SearchWorker& w) {
+  PublishedCounts& p = *w.published;
+  p.nodes.store(p.nodesSetAside + static_cast<uint32_t>(w.nodeCount), std::memory_order_relaxed);
+  p.tbHits.store(p.tbHitsSetAside + static_cast<uint32_t>(w.tbHits), std::memory_order_relaxed);
+}
 
 inline bool StopSeen(const SearchWorker& w) {
   return w.stop->load(std::memory_order_relaxed) != 0;

@@ -37,6 +37,7 @@ void StartSearchClock(SearchWorker& w) {
 
 int TimeIsUp(SearchWorker& w) {
   if (w.pollCounter <= static_cast<uint32_t>(w.pollInterval)) return 0;
+  if (w.published != nullptr) PublishCounts(w);
   const bool analysing = w.limits->analysisMode;
   // The first iteration of a search always completes.
   if (w.iterationDepth == w.startDepth && !analysing) return 0;
