@@ -1,6 +1,8 @@
 // `korvane bench [depth]`: fixed-depth searches of built-in positions through
 // the exports, each after a fresh Eng1, so that the total node count is a
 // signature of the engine's behaviour; the last line is the total and speed.
+// The Classic search is the module's; --search modern runs the engine linked
+// into korvane with the Modern search, whose total is a signature of its own.
 #include "cli/commands.h"
 
 #include <chrono>
@@ -15,15 +17,21 @@
 #include "common/game_record.h"
 #include "common/host_callback.h"
 #include "host/byte_order.h"
+#include "host/linked_engine.h"
 #include "host/records.h"
 
 namespace {
 
 int LastNodes = 0;
 
-int RunBench(int depth) {
+int RunBench(int depth, const std::string& search) {
   EngineApi api;
-  if (const std::string problem = LoadEngine(api); !problem.empty()) {
+  if (search == "modern") {
+    LinkEngine(api);
+    SearchOptions options;
+    options.style = SearchStyle::Modern;
+    SetSearchOptions(options);
+  } else if (const std::string problem = LoadEngine(api); !problem.empty()) {
     std::fprintf(stderr, "korvane bench: %s\n", problem.c_str());
     return 1;
   }
@@ -70,13 +78,20 @@ int RunBench(int depth) {
 
 void AddBenchCommand(CLI::App& app) {
   auto depth = std::make_shared<int>(BenchDefaultDepth);
-  Command& command = AddCommand(app, "bench", "[depth]",
+  auto search = std::make_shared<std::string>("classic");
+  Command& command = AddCommand(app, "bench", "[depth] [--search classic|modern]",
                                 "fixed-depth searches of built-in positions: nodes and speed",
-                                [depth] { return RunBench(*depth); });
+                                [depth, search] { return RunBench(*depth, *search); });
   command
       .add_option("depth", *depth,
                   "the depth of each search, 1 to " + std::to_string(MaxFixedDepth) + " (" +
                       std::to_string(BenchDefaultDepth) + " by default, which gives " +
                       std::to_string(BenchSignatureNodes) + " nodes)")
       ->check(WholeNumber(1, MaxFixedDepth));
+  command
+      .add_option("--search", *search,
+                  "the search style: classic (the engine module's, the default) or modern (the "
+                  "linked engine's, a signature of its own)")
+      ->type_name("STYLE")
+      ->check(CLI::IsMember({"classic", "modern"}));
 }

@@ -19,6 +19,7 @@ constexpr double MaxIncrementSeconds = 1e4;
 struct MatchOptions {
   MatchSettings settings;
   std::vector<std::string> options[2]; // NAME=VALUE
+  std::string search[2];               // classic or modern: the option Search of a korvane
   std::string timeControl;             // empty: the settings' default
   std::string openingsPath;
   bool quiet = false;
@@ -41,11 +42,15 @@ int PlayMatch(MatchOptions& o) {
   MatchSettings& settings = o.settings;
   settings.verbose = !o.quiet;
   if (!o.timeControl.empty()) ParseTimeControl(o.timeControl, settings);
-  for (int e = 0; e < 2; ++e)
+  for (int e = 0; e < 2; ++e) {
+    if (!o.search[e].empty())
+      settings.engines[e].options.emplace_back("Search",
+                                               o.search[e] == "modern" ? "Modern" : "Classic");
     for (const std::string& pair : o.options[e]) {
       const size_t eq = pair.find('=');
       settings.engines[e].options.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
     }
+  }
   if (!o.openingsPath.empty()) {
     std::string error = ReadOpeningsFile(o.openingsPath, settings.openings);
     if (!error.empty()) {
@@ -96,12 +101,13 @@ CLI::Validator NameValue() {
 void AddMatchCommand(CLI::App& app) {
   auto o = std::make_shared<MatchOptions>();
   MatchSettings& settings = o->settings;
-  Command& command = AddCommand(
-      app, "match",
-      "--engine1 CMD --engine2 CMD [--option1 NAME=VALUE]... [--option2 NAME=VALUE]... "
-      "[--dir1 DIR] [--dir2 DIR] [--games N] [--tc BASE+INC] [--margin MS] [--maxplies N] "
-      "[--openings FILE] [--pgn FILE] [--quiet]",
-      "play two UCI engines against each other", [o] { return PlayMatch(*o); });
+  Command& command =
+      AddCommand(app, "match",
+                 "--engine1 CMD --engine2 CMD [--option1 NAME=VALUE]... [--option2 NAME=VALUE]... "
+                 "[--search1 classic|modern] [--search2 classic|modern] [--dir1 DIR] [--dir2 DIR] "
+                 "[--games N] [--tc BASE+INC] [--margin MS] [--maxplies N] "
+                 "[--openings FILE] [--pgn FILE] [--quiet]",
+                 "play two UCI engines against each other", [o] { return PlayMatch(*o); });
   for (int e = 0; e < 2; ++e) {
     const std::string n = std::to_string(e + 1);
     command
@@ -113,6 +119,12 @@ void AddMatchCommand(CLI::App& app) {
         .add_option("--option" + n, o->options[e], "a UCI option of engine " + n + " (repeatable)")
         ->type_name("NAME=VALUE")
         ->check(NameValue());
+    command
+        .add_option("--search" + n, o->search[e],
+                    "the search style of engine " + n + ", a korvane: the same as --option" + n +
+                        " Search=Classic or Search=Modern")
+        ->type_name("STYLE")
+        ->check(CLI::IsMember({"classic", "modern"}));
     command
         .add_option("--dir" + n, settings.engines[e].workDir,
                     "the working directory of engine " + n)

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A change to the Modern search against the Modern before it: games in waves
+# of JOBS match processes side by side, each BLOCK games over its own slice
+# of bench/modern_openings.txt with colours swapped, until the sequential test
+# (bench/sprt.py, Elo bounds [ELO0, ELO1], alpha = beta = 0.05) decides or
+# MAXGAMES are played.
+#
+#   bench/modern_sprt.sh LABEL NEW_KORVANE OLD_KORVANE [TC] [MAXGAMES]
+#
+# NEW_KORVANE and OLD_KORVANE are korvane executables (copy each build away
+# first: a rebuild during the run would change it); TC is BASE+INC (default
+# 5+0.05), MAXGAMES 1000 by default. SEARCH_NEW and SEARCH_OLD (classic or
+# modern, default modern both) choose the search style of each, so one executable can also
+# be measured against its own Classic search. Output in build/sprt/LABEL.
+# Environment: JOBS (6), BLOCK (20), ELO0 (0), ELO1 (5), HASH (16 MB).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ $# -ge 3 ] || { sed -n 2,17p "$0"; exit 2; }
+label=$1 new=$(realpath "$2") old=$(realpath "$3") tc=${4:-5+0.05} max=${5:-1000}
+jobs=${JOBS:-6} block=${BLOCK:-20}
+out=build/sprt/$label
+mkdir -p "$out"
+grep -v '^#' bench/modern_openings.txt > "$out/openings.all"
+openings=$(wc -l < "$out/openings.all")
+per=$((block / 2))
+
+play() {
+  local b=$1
+  awk -v first=$(((b * per) % openings)) -v per="$per" 'NR > first && NR <= first + per' \
+    "$out/openings.all" > "$out/openings.$b"
+  "$new" match --engine1 "'$new' uci" --search1 "${SEARCH_NEW:-modern}" \
+    --option1 "Hash=${HASH:-16}" --engine2 "'$old' uci" --search2 "${SEARCH_OLD:-modern}" \
+    --option2 "Hash=${HASH:-16}" --games "$block" --tc "$tc" --openings "$out/openings.$b" \
+    --pgn "$out/$b.pgn" > "$out/$b.log" 2>&1 || true
+}
+export -f play
+export out new old tc per openings block
+
+status=2 b=0
+while [ $status -eq 2 ] && [ $((b * block)) -lt "$max" ]; do
+  seq $b $((b + jobs - 1)) | xargs -P "$jobs" -I{} bash -c 'play {}'
+  b=$((b + jobs))
+  status=0
+  python3 bench/sprt.py --elo0 "${ELO0:-0}" --elo1 "${ELO1:-5}" "$out"/*.log | tee "$out/summary.txt" ||
+    status=$?
+done
+exit $status
