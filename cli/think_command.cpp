@@ -86,7 +86,6 @@ struct ReportState {
   uint64_t nodes = 0;
   bool linked = false;
   bool showLines = false; // several lines, each printed
-  int linesDepth = 0;     // the depth whose lines were printed
   std::vector<std::string> shownLines;
   int moveNumber = 0;
   std::string move;           // the root move being searched, in SAN
@@ -200,8 +199,8 @@ void PrintPv(const uint8_t* record) {
   const std::string line = SanLine(length, [&](const Position& pos, int i) {
     return FromHostMove(pos, ReadU32(record, PvMovesOffset + 4 * i));
   });
-  // With several lines the best one was printed among them.
-  if (State.showLines && State.linesDepth == State.depth) return;
+  // With several lines the line report prints the best one among them.
+  if (State.showLines) return;
   PrintVariation(0,
                  ScoreText(ReadI16(record, PvScoreValueOffset), ReadI16(record, PvScoreKindOffset)),
                  line, State.shownVariation);
@@ -216,7 +215,6 @@ void OnLine(void*, int index, int count, const Move* pv, int score, int) {
   const std::string line = SanLine(
       length, [&](const Position& pos, int i) { return ParseUciMove(pos, MoveToUci(pv[i])); });
   const HostScore host = ToHostScore(score);
-  State.linesDepth = State.depth;
   if (static_cast<int>(State.shownLines.size()) < count) State.shownLines.resize(count);
   PrintVariation(index + 1, ScoreText(host.value, host.kind), line, State.shownLines[index]);
 }

@@ -122,7 +122,6 @@ struct UciState {
   // strength limit to choose from.
   bool showLines = false;
   bool strength = false;
-  int linesDepth = 0; // the depth whose lines were shown
   std::vector<std::string> shownLines;
   std::vector<RootLine> pendingLines, completedLines; // the iteration's, the last complete one's
   // The reply of the last variation of this search that had one, by its
@@ -280,7 +279,6 @@ void OnLine(void* context, int index, int count, const Move* pv, int score, int)
   s.pendingLines.push_back(line);
   if (index == count - 1) s.completedLines = s.pendingLines;
   if (!s.showLines) return;
-  s.linesDepth = s.reportedDepth;
   if (static_cast<int>(s.shownLines.size()) < count) s.shownLines.resize(count);
   EmitVariation(s, index + 1, EngineScore(score), line.pv, s.shownLines[index], false);
 }
@@ -333,9 +331,8 @@ void OnReport(int code, int, int, void* recordPointer) {
     if (pv.size() >= 2) s.replies[pv[0]] = pv[1];
     // The engine reports an iteration's variation again when the iteration
     // ends; unchanged, it only brings the counts up to date. With several
-    // lines the best one was shown among them.
-    if (!s.showLines || s.linesDepth != s.reportedDepth)
-      EmitVariation(s, 0, UciScore(value, kind), pv, s.shownVariation, true);
+    // lines the line report shows the best one among them.
+    if (!s.showLines) EmitVariation(s, 0, UciScore(value, kind), pv, s.shownVariation, true);
     if (MateFound(s.mateLimit, value, kind)) LimitReached(s);
   }
 }
@@ -771,7 +768,6 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
   s.reportedDepth = 0;
   s.reportedNodes = 0;
   s.shownVariation.clear();
-  s.linesDepth = 0;
   s.shownLines.clear();
   s.pendingLines.clear();
   s.completedLines.clear();
