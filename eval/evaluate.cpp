@@ -5,11 +5,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "eval/eval_params.h"
 #include "eval/eval_trace.h"
 #include "eval/king_safety.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
+#include "eval/weight_sets.h"
 
 namespace {
 
@@ -32,37 +32,56 @@ template <bool Traced> int CannotWinClamps(const Position& pos, int s, EvalTrace
   return s;
 }
 
-template <bool Traced>
+// The material balance, White's view: the position keeps Classic's up to date.
+template <const EvalWeights& W> int Material(const Position& pos) {
+  if constexpr (IsClassic<W>) {
+    return pos.sideToMove == WHITE ? pos.material : -pos.material;
+  } else {
+    int s = 0;
+    for (int kind = PAWN; kind < KING; ++kind)
+      s += (pos.pieceLists[WHITE][kind].count - pos.pieceLists[BLACK][kind].count) *
+           W.pieceValue[kind];
+    return s;
+  }
+}
+
+// The weights that are neither Classic's nor Modern's are the tuner's, which
+// change between calls: their pawns are scored afresh each time.
+template <const EvalWeights& W> constexpr bool UsesPawnTable = IsClassic<W> || &W == &ModernWeights;
+
+template <const EvalWeights& W, bool Traced>
 int EvaluateWith(const EvalContext& eval, const Position& pos, int alpha, int beta,
                  EvalTrace* trace) {
   const bool whiteToMove = pos.sideToMove == WHITE;
-  int s = whiteToMove ? pos.material : -pos.material;
+  int s = Material<W>(pos);
 
-  PawnHashEntry traced;
+  PawnHashEntry fresh;
   const PawnHashEntry* pawns;
-  if constexpr (Traced) {
+  if constexpr (Traced || !UsesPawnTable<W>) {
     // Each side's material as the trace shows it; the sum above uses the balance.
-    for (int side : {WHITE, BLACK})
-      for (int kind = PAWN; kind < KING; ++kind)
-        TraceAdd(trace, TermMaterial, side, pos.pieceLists[side][kind].count * PieceValue[kind]);
+    if constexpr (Traced)
+      for (int side : {WHITE, BLACK})
+        for (int kind = PAWN; kind < KING; ++kind)
+          TraceAdd(trace, TermMaterial, side,
+                   pos.pieceLists[side][kind].count * W.pieceValue[kind]);
     // The same entry the table would hold, computed afresh so that the trace
     // sees each term.
-    traced.check = 0;
-    s += EvaluatePawns<true>(eval, pos, traced, trace);
-    pawns = &traced;
+    fresh.check = 0;
+    s += EvaluatePawns<W, Traced>(eval, pos, fresh, trace);
+    pawns = &fresh;
   } else {
-    pawns = &LookUpPawns(eval, pos);
+    pawns = &LookUpPawns<W>(eval, pos);
     s += pawns->score;
   }
 
-  s += PassedPawnsWithKings<Traced>(eval, pos, *pawns, trace);
-  s += TrappedBishops<Traced>(pos, trace);
-  s += EvaluateKingSafety<Traced>(eval, pos, *pawns, trace);
+  s += PassedPawnsWithKings<W, Traced>(eval, pos, *pawns, trace);
+  s += TrappedBishops<W, Traced>(pos, trace);
+  s += EvaluateKingSafety<W, Traced>(eval, pos, *pawns, trace);
 
   // Lazy exit: the pieces rarely move the sum by more than the margin.
   int v = CannotWinClamps<false>(pos, s, nullptr);
   if (!whiteToMove) v = -v;
-  if (beta < v - LazyMargin || alpha > v + LazyMargin) {
+  if (beta < v - W.lazyMargin || alpha > v + W.lazyMargin) {
     if constexpr (Traced) {
       CannotWinClamps<true>(pos, s, trace);
       trace->lazyExit = 1;
@@ -71,11 +90,11 @@ int EvaluateWith(const EvalContext& eval, const Position& pos, int alpha, int be
     return v;
   }
 
-  s += PieceSquares<Traced>(eval, pos, KNIGHT, TermKnights, trace);
-  s += Bishops<Traced>(eval, pos, trace);
-  s += Outposts<Traced>(pos, *pawns, trace);
-  s += Rooks<Traced>(eval, pos, *pawns, trace);
-  s += PieceSquares<Traced>(eval, pos, QUEEN, TermQueens, trace);
+  s += PieceSquares<W, Traced>(eval, pos, KNIGHT, TermKnights, trace);
+  s += Bishops<W, Traced>(eval, pos, trace);
+  s += Outposts<W, Traced>(pos, *pawns, trace);
+  s += Rooks<W, Traced>(eval, pos, *pawns, trace);
+  s += PieceSquares<W, Traced>(eval, pos, QUEEN, TermQueens, trace);
 
   s = CannotWinClamps<Traced>(pos, s, trace);
   const int value = whiteToMove ? s : -s;
@@ -86,11 +105,22 @@ int EvaluateWith(const EvalContext& eval, const Position& pos, int alpha, int be
 } // namespace
 
 int Evaluate(const EvalContext& eval, const Position& pos, int alpha, int beta) {
-  return EvaluateWith<false>(eval, pos, alpha, beta, nullptr);
+  return EvaluateWith<ClassicWeights, false>(eval, pos, alpha, beta, nullptr);
+}
+
+int EvaluateModern(const EvalContext& eval, const Position& pos, int alpha, int beta) {
+  return EvaluateWith<ModernWeights, false>(eval, pos, alpha, beta, nullptr);
+}
+
+EvalWeights TunableWeights = ClassicWeights;
+
+int EvaluateTunable(const EvalContext& eval, const Position& pos) {
+  // No window, so no lazy exit: the tuner fits every term.
+  return EvaluateWith<TunableWeights, false>(eval, pos, -2000000000, 2000000000, nullptr);
 }
 
 int EvaluateTraced(const EvalContext& eval, const Position& pos, int alpha, int beta,
                    EvalTrace& trace) {
   std::memset(&trace, 0, sizeof trace);
-  return EvaluateWith<true>(eval, pos, alpha, beta, &trace);
+  return EvaluateWith<ClassicWeights, true>(eval, pos, alpha, beta, &trace);
 }

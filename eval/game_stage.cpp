@@ -1,7 +1,23 @@
 // The game stage of the root and the piece-square tables it selects.
 #include "eval/game_stage.h"
 
-#include "eval/stage_tables.h"
+#include "eval/eval_weights.h"
+#include "eval/modern_weights.h"
+
+namespace {
+
+// The tables are written from the owner's side with its eighth rank first:
+// for Black that is the board's first rank, for White the ranks are mirrored.
+void MapTables(const int (&tables)[7][64], int (&white)[7][64], int (&black)[7][64]) {
+  for (int kind = PAWN; kind <= KING; ++kind) {
+    for (int sq = 0; sq < 64; ++sq) {
+      black[kind][sq] = tables[kind][sq];
+      white[kind][sq] = tables[kind][sq ^ 56];
+    }
+  }
+}
+
+} // namespace
 
 void SetGameStage(EvalContext& eval, const Position& root) {
   const int pawns = root.pieceLists[WHITE][PAWN].count + root.pieceLists[BLACK][PAWN].count;
@@ -14,13 +30,10 @@ void SetGameStage(EvalContext& eval, const Position& root) {
   else if (pawns > 6 && men > 6)
     stage = 2;
   eval.gameStage = stage;
+  MapTables(StageTables[stage], eval.whitePst, eval.blackPst);
+  LoadOtherTables(eval, ModernWeights);
+}
 
-  // The tables are written from the owner's side with its eighth rank first:
-  // for Black that is the board's first rank, for White the ranks are mirrored.
-  for (int kind = PAWN; kind <= KING; ++kind) {
-    for (int sq = 0; sq < 64; ++sq) {
-      eval.blackPst[kind][sq] = StageTables[stage][kind][sq];
-      eval.whitePst[kind][sq] = StageTables[stage][kind][sq ^ 56];
-    }
-  }
+void LoadOtherTables(EvalContext& eval, const EvalWeights& weights) {
+  MapTables(weights.stageTables[eval.gameStage], eval.otherWhitePst, eval.otherBlackPst);
 }

@@ -3,12 +3,13 @@
 
 #include "board/attacks.h"
 #include "board/geometry.h"
-#include "eval/eval_params.h"
+#include "eval/weight_sets.h"
 
 namespace {
 
 // Castling and shelter of `side`'s king, from its view; sets the king's
 // exposure to the weakness of the wing it is charged for last.
+template <const EvalWeights& W>
 int CastlingAndShelter(const Position& pos, const PawnHashEntry& entry, int side, int stage,
                        int& exposure) {
   const bool castled = pos.hasCastled[side] != 0;
@@ -18,8 +19,8 @@ int CastlingAndShelter(const Position& pos, const PawnHashEntry& entry, int side
   const int kingFile = FileOf(KingSquare(pos, side));
   int value = 0;
   if (!castled) {
-    value -= NotCastledPenalty;
-    if (stage == 0 && !(pos.castling & rights)) value -= CastlingLostPenalty;
+    value -= W.notCastledPenalty;
+    if (stage == 0 && !(pos.castling & rights)) value -= W.castlingLostPenalty;
   }
   // A king still in the centre answers for both wings.
   if (kingFile >= 4 || !castled) {
@@ -34,12 +35,12 @@ int CastlingAndShelter(const Position& pos, const PawnHashEntry& entry, int side
 }
 
 // The enemy's attacks on the squares around `side`'s king, from its view.
-int KingAttack(const Position& pos, int side, int exposure) {
+template <const EvalWeights& W> int KingAttack(const Position& pos, int side, int exposure) {
   const int enemy = side ^ 1;
   const PieceList& queens = pos.pieceLists[enemy][QUEEN];
   const int king = KingSquare(pos, side);
-  if (exposure <= KingExposureThreshold || queens.count == 0 ||
-      Distance[king][queens.squares[1]] >= KingQueenDistanceLimit)
+  if (exposure <= W.kingExposureThreshold || queens.count == 0 ||
+      Distance[king][queens.squares[1]] >= W.kingQueenDistanceLimit)
     return 0;
   const int kingRank = RankOf(king);
   const int kingFile = FileOf(king);
@@ -51,23 +52,23 @@ int KingAttack(const Position& pos, int side, int exposure) {
       attacks += Attacks(r * 8 + f, pos, enemy, 0);
     }
   }
-  return -KingAttackWeight * attacks;
+  return -W.kingAttackWeight * attacks;
 }
 
 } // namespace
 
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 int EvaluateKingSafety(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
                        EvalTrace* trace) {
-  int white = eval.whitePst[KING][KingSquare(pos, WHITE)];
-  int black = eval.blackPst[KING][KingSquare(pos, BLACK)];
+  int white = SidePst<W>(eval, WHITE)[KING][KingSquare(pos, WHITE)];
+  int black = SidePst<W>(eval, BLACK)[KING][KingSquare(pos, BLACK)];
   if (eval.gameStage < 3) {
     int whiteExposure = 0;
     int blackExposure = 0;
-    white += CastlingAndShelter(pos, entry, WHITE, eval.gameStage, whiteExposure);
-    black += CastlingAndShelter(pos, entry, BLACK, eval.gameStage, blackExposure);
-    white += KingAttack(pos, WHITE, whiteExposure);
-    black += KingAttack(pos, BLACK, blackExposure);
+    white += CastlingAndShelter<W>(pos, entry, WHITE, eval.gameStage, whiteExposure);
+    black += CastlingAndShelter<W>(pos, entry, BLACK, eval.gameStage, blackExposure);
+    white += KingAttack<W>(pos, WHITE, whiteExposure);
+    black += KingAttack<W>(pos, BLACK, blackExposure);
   }
   if constexpr (Traced) {
     TraceAdd(trace, TermKingSafety, WHITE, white);
@@ -76,7 +77,7 @@ int EvaluateKingSafety(const EvalContext& eval, const Position& pos, const PawnH
   return white - black;
 }
 
-template int EvaluateKingSafety<false>(const EvalContext&, const Position&, const PawnHashEntry&,
-                                       EvalTrace*);
-template int EvaluateKingSafety<true>(const EvalContext&, const Position&, const PawnHashEntry&,
-                                      EvalTrace*);
+#define KORVANE_KING_TERMS(W, Traced)                                                              \
+  template int EvaluateKingSafety<W, Traced>(const EvalContext&, const Position&,                  \
+                                             const PawnHashEntry&, EvalTrace*);
+KORVANE_EVAL_INSTANCES(KORVANE_KING_TERMS)

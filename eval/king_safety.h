@@ -8,10 +8,10 @@
 #include "eval/pawns.h"
 
 // White's view.
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 int EvaluateKingSafety(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
                        EvalTrace* trace);
 inline int EvaluateKingSafety(const EvalContext& eval, const Position& pos,
                               const PawnHashEntry& entry) {
-  return EvaluateKingSafety<false>(eval, pos, entry, nullptr);
+  return EvaluateKingSafety<ClassicWeights, false>(eval, pos, entry, nullptr);
 }

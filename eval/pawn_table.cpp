@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/hash_keys.h"
+#include "eval/modern_weights.h"
 #include "eval/pawns.h"
 
 int AllocPawnTable(PawnTable& table, uint32_t entries) {
@@ -22,13 +23,18 @@ void FreePawnTable(PawnTable& table) {
   table.entryCount = 0;
 }
 
+template <const EvalWeights& W>
 const PawnHashEntry& LookUpPawns(const EvalContext& eval, const Position& pos) {
   const HashKey key = PawnHashKey(pos, eval.gameStage);
+  const uint32_t check = IsClassic<W> ? key.lo : key.lo ^ OtherWeightsCheck;
   const PawnTable& table = *eval.pawnTable;
   PawnHashEntry& entry = table.entries[key.hi & (table.entryCount - 1)];
-  if (entry.check != key.lo) {
-    entry.check = key.lo;
-    EvaluatePawns(eval, pos, entry);
+  if (entry.check != check) {
+    entry.check = check;
+    EvaluatePawns<W, false>(eval, pos, entry, nullptr);
   }
   return entry;
 }
+
+template const PawnHashEntry& LookUpPawns<ClassicWeights>(const EvalContext&, const Position&);
+template const PawnHashEntry& LookUpPawns<ModernWeights>(const EvalContext&, const Position&);

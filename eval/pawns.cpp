@@ -6,8 +6,8 @@
 #include <bit>
 
 #include "board/geometry.h"
-#include "eval/eval_params.h"
 #include "eval/game_stage.h"
+#include "eval/weight_sets.h"
 
 namespace {
 
@@ -39,8 +39,6 @@ struct Shelter {
   int file;
   int weight;
 };
-constexpr Shelter KingsideShelter[3] = {{5, ShelterPawnF}, {6, ShelterPawnG}, {7, ShelterPawnH}};
-constexpr Shelter QueensideShelter[3] = {{0, ShelterPawnA}, {2, ShelterPawnC}, {1, ShelterPawnB}};
 
 // Weight of the missing pawns of one wing in front of `side`'s king.
 int ShelterHoles(const Position& pos, int side, const Shelter (&shelter)[3]) {
@@ -64,9 +62,12 @@ struct SideFacts {
 // isolated: the faults of `side`'s pawn number i of its list, each also one
 // unit of weakness of its wing. A pawn with a neighbour level or behind it is
 // supported, so its file counts as closed for the enemy.
-template <bool Traced>
-void PawnFaults(const Position& pos, int side, int i, PawnSum<Traced>& sum, int& weakness,
-                int& enemyHalfOpen) {
+// Inlined by force: with one instance per weight set the compiler would no
+// longer inline it on its own, and it runs for every pawn of every miss.
+template <const EvalWeights& W, bool Traced>
+[[gnu::always_inline]] inline void PawnFaults(const Position& pos, int side, int i,
+                                              PawnSum<Traced>& sum, int& weakness,
+                                              int& enemyHalfOpen) {
   const int enemy = side ^ 1;
   const PieceList& own = pos.pieceLists[side][PAWN];
   const int sq = own.squares[i];
@@ -80,7 +81,7 @@ void PawnFaults(const Position& pos, int side, int i, PawnSum<Traced>& sum, int&
     const int q = own.squares[j];
     const int qf = FileOf(q);
     if (j > i && qf == f) {
-      sum.Add(side, TermPawnStructure, -DoubledPawnPenalty);
+      sum.Add(side, TermPawnStructure, -W.doubledPawnPenalty);
       ++weakness;
     }
     if (qf == f - 1 || qf == f + 1) {
@@ -92,13 +93,13 @@ void PawnFaults(const Position& pos, int side, int i, PawnSum<Traced>& sum, int&
   // Backward, and worse when an enemy pawn stops it or guards the square
   // in front of it.
   if (!supported) {
-    sum.Add(side, TermPawnStructure, -BackwardPawnPenalty);
+    sum.Add(side, TermPawnStructure, -W.backwardPawnPenalty);
     ++weakness;
     const bool watched =
         r < 6 && ((f > 0 && PawnOn(pos, RelativeSquare(side, r + 2, f - 1), enemy)) ||
                   (f < 7 && PawnOn(pos, RelativeSquare(side, r + 2, f + 1), enemy)));
     if (watched || PawnOn(pos, RelativeSquare(side, r + 1, f), enemy)) {
-      sum.Add(side, TermPawnStructure, -BackwardPawnPressure);
+      sum.Add(side, TermPawnStructure, -W.backwardPawnPressure);
       ++weakness;
     }
   } else {
@@ -106,7 +107,7 @@ void PawnFaults(const Position& pos, int side, int i, PawnSum<Traced>& sum, int&
   }
 
   if (!neighbours) {
-    sum.Add(side, TermPawnStructure, -IsolatedPawnPenalty);
+    sum.Add(side, TermPawnStructure, -W.isolatedPawnPenalty);
     ++weakness;
   }
 }
@@ -128,18 +129,19 @@ bool IsPassed(const Position& pos, int side, int sq) {
 // endgame). Before the endgame it is worth more guarded by an own pawn; from
 // stage 2 on it earns a bonus beside an earlier passer on the sixth or seventh
 // rank (`connected`: the files of those seen so far).
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 void PassedPawnTerms(const Position& pos, int side, int stage, int sq, PawnSum<Traced>& sum,
                      int& connected) {
   const int r = RelativeRank(side, sq);
   const int f = FileOf(sq);
-  sum.Add(side, TermPassedPawns, (r - 1) * stage * PassedPawnUnit);
+  sum.Add(side, TermPassedPawns, (r - 1) * stage * W.passedPawnUnit);
   if (stage < 3 && ((f < 7 && PawnOn(pos, RelativeSquare(side, r - 1, f + 1), side)) ||
                     (f > 0 && PawnOn(pos, RelativeSquare(side, r - 1, f - 1), side))))
-    sum.Add(side, TermPassedPawns, (3 - stage) * (r - 1) * PassedPawnUnit);
+    sum.Add(side, TermPassedPawns, (3 - stage) * (r - 1) * W.passedPawnUnit);
   if (stage > 1 && r > 4) {
     const int besideBits = (f > 0 ? 1 << (f - 1) : 0) | (f < 7 ? 1 << (f + 1) : 0);
-    if (connected & besideBits) sum.Add(side, TermPassedPawns, (stage - 1) * ConnectedPassersBonus);
+    if (connected & besideBits)
+      sum.Add(side, TermPassedPawns, (stage - 1) * W.connectedPassersBonus);
     connected |= 1 << f;
   }
 }
@@ -172,11 +174,11 @@ int Outposts(const Position& pos, int side) {
 // The terms of `side`'s pawns. Clears the files they stand on in `open` and in
 // their own half-open mask, and the files of their supported pawns in the
 // enemy's half-open mask.
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 void SidePawns(const EvalContext& eval, const Position& pos, int side, PawnSum<Traced>& sum,
                SideFacts& facts, int& open, int& ownHalfOpen, int& enemyHalfOpen) {
   const int stage = eval.gameStage;
-  const int(&pst)[7][64] = side == WHITE ? eval.whitePst : eval.blackPst;
+  const int(&pst)[7][64] = SidePst<W>(eval, side);
   const PieceList& own = pos.pieceLists[side][PAWN];
   int connected = 0;
 
@@ -190,27 +192,29 @@ void SidePawns(const EvalContext& eval, const Position& pos, int side, PawnSum<T
     sum.Add(side, TermPawnStructure, pst[PAWN][sq]);
     open &= ~fileBit;
     ownHalfOpen &= ~fileBit;
-    if (f < 7 && PawnOn(pos, sq + 1, side)) sum.Add(side, TermPawnStructure, PawnDuoBonus);
+    if (f < 7 && PawnOn(pos, sq + 1, side)) sum.Add(side, TermPawnStructure, W.pawnDuoBonus);
 
-    PawnFaults(pos, side, i, sum, weakness, enemyHalfOpen);
+    PawnFaults<W>(pos, side, i, sum, weakness, enemyHalfOpen);
 
     if (!IsPassed(pos, side, sq)) continue;
     facts.passed |= fileBit;
-    PassedPawnTerms(pos, side, stage, sq, sum, connected);
+    PassedPawnTerms<W>(pos, side, stage, sq, sum, connected);
   }
 
   facts.outposts = Outposts(pos, side);
 
   // Before the endgame the missing shelter pawns weaken their wing too.
   if (stage < 3) {
-    facts.kingsideWeakness += ShelterHoles(pos, side, KingsideShelter);
-    facts.queensideWeakness += ShelterHoles(pos, side, QueensideShelter);
+    const Shelter kingside[3] = {{5, W.shelterPawnF}, {6, W.shelterPawnG}, {7, W.shelterPawnH}};
+    const Shelter queenside[3] = {{0, W.shelterPawnA}, {2, W.shelterPawnC}, {1, W.shelterPawnB}};
+    facts.kingsideWeakness += ShelterHoles(pos, side, kingside);
+    facts.queensideWeakness += ShelterHoles(pos, side, queenside);
   }
 }
 
 } // namespace
 
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 int EvaluatePawns(const EvalContext& eval, const Position& pos, PawnHashEntry& entry,
                   EvalTrace* trace) {
   PawnSum<Traced> sum{0, trace};
@@ -219,8 +223,8 @@ int EvaluatePawns(const EvalContext& eval, const Position& pos, PawnHashEntry& e
   int open = 0xFF;
   int whiteHalfOpen = 0xFF;
   int blackHalfOpen = 0xFF;
-  SidePawns(eval, pos, WHITE, sum, white, open, whiteHalfOpen, blackHalfOpen);
-  SidePawns(eval, pos, BLACK, sum, black, open, blackHalfOpen, whiteHalfOpen);
+  SidePawns<W>(eval, pos, WHITE, sum, white, open, whiteHalfOpen, blackHalfOpen);
+  SidePawns<W>(eval, pos, BLACK, sum, black, open, blackHalfOpen, whiteHalfOpen);
 
   entry.score = static_cast<int16_t>(sum.s);
   entry.whiteOutposts = static_cast<uint8_t>(white.outposts);
@@ -237,12 +241,10 @@ int EvaluatePawns(const EvalContext& eval, const Position& pos, PawnHashEntry& e
   return sum.s;
 }
 
-template int EvaluatePawns<false>(const EvalContext&, const Position&, PawnHashEntry&, EvalTrace*);
-template int EvaluatePawns<true>(const EvalContext&, const Position&, PawnHashEntry&, EvalTrace*);
-
 namespace {
 
 // `side`'s passed pawns against the enemy king, from `side`'s view.
+template <const EvalWeights& W>
 int PassersAgainstKing(const Position& pos, int side, int passedFiles, int stage) {
   const int enemy = side ^ 1;
   const int enemyKing = KingSquare(pos, enemy);
@@ -255,10 +257,10 @@ int PassersAgainstKing(const Position& pos, int side, int passedFiles, int stage
     // The most advanced own pawn of the file.
     int r = 6;
     while (r > 1 && !PawnOn(pos, RelativeSquare(side, r, f), side)) --r;
-    if (kingFile > f + 3 || kingFile < f - 3) value += ((r - 1) * stage * PassedPawnUnit) / 2;
+    if (kingFile > f + 3 || kingFile < f - 3) value += ((r - 1) * stage * W.passedPawnUnit) / 2;
     if (loneKing) {
       const int d = Distance[enemyKing][RelativeSquare(side, 7, f)];
-      if (7 - r < d + 2) value += 2 * (r - 1) * stage * PassedPawnUnit;
+      if (7 - r < d + 2) value += 2 * (r - 1) * stage * W.passedPawnUnit;
     }
   }
   return value;
@@ -266,11 +268,11 @@ int PassersAgainstKing(const Position& pos, int side, int passedFiles, int stage
 
 } // namespace
 
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 int PassedPawnsWithKings(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
                          EvalTrace* trace) {
-  const int white = PassersAgainstKing(pos, WHITE, entry.whitePassed, eval.gameStage);
-  const int black = PassersAgainstKing(pos, BLACK, entry.blackPassed, eval.gameStage);
+  const int white = PassersAgainstKing<W>(pos, WHITE, entry.whitePassed, eval.gameStage);
+  const int black = PassersAgainstKing<W>(pos, BLACK, entry.blackPassed, eval.gameStage);
   if constexpr (Traced) {
     TraceAdd(trace, TermPassedKings, WHITE, white);
     TraceAdd(trace, TermPassedKings, BLACK, black);
@@ -278,7 +280,9 @@ int PassedPawnsWithKings(const EvalContext& eval, const Position& pos, const Paw
   return white - black;
 }
 
-template int PassedPawnsWithKings<false>(const EvalContext&, const Position&, const PawnHashEntry&,
-                                         EvalTrace*);
-template int PassedPawnsWithKings<true>(const EvalContext&, const Position&, const PawnHashEntry&,
-                                        EvalTrace*);
+#define KORVANE_PAWN_TERMS(W, Traced)                                                              \
+  template int EvaluatePawns<W, Traced>(const EvalContext&, const Position&, PawnHashEntry&,       \
+                                        EvalTrace*);                                               \
+  template int PassedPawnsWithKings<W, Traced>(const EvalContext&, const Position&,                \
+                                               const PawnHashEntry&, EvalTrace*);
+KORVANE_EVAL_INSTANCES(KORVANE_PAWN_TERMS)

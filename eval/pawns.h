@@ -7,6 +7,7 @@
 #include "board/hash_keys.h"
 #include "board/position.h"
 #include "eval/eval_trace.h"
+#include "eval/eval_weights.h"
 #include "eval/game_stage.h"
 
 struct PawnHashEntry {
@@ -37,23 +38,32 @@ inline HashKey PawnHashKey(const Position& pos, int gameStage) {
   return pos.pawnKey ^ StageKeys[gameStage];
 }
 
+// Entries scored with weights other than Classic's are told apart by their
+// check word alone: they share Classic's slots (and so its prefetch) but never
+// answer each other's lookups.
+constexpr uint32_t OtherWeightsCheck = 0x5bd1e995;
+
 // Starts fetching the entry of the position's pawns into the cache.
 inline void PawnPrefetch(const PawnTable& table, const Position& pos, int gameStage) {
   __builtin_prefetch(&table.entries[PawnHashKey(pos, gameStage).hi & (table.entryCount - 1)]);
 }
 
 // Fills every field but the check word and returns the pawn score.
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 int EvaluatePawns(const EvalContext& eval, const Position& pos, PawnHashEntry& entry,
                   EvalTrace* trace);
 inline int EvaluatePawns(const EvalContext& eval, const Position& pos, PawnHashEntry& entry) {
-  return EvaluatePawns<false>(eval, pos, entry, nullptr);
+  return EvaluatePawns<ClassicWeights, false>(eval, pos, entry, nullptr);
 }
 
 // The cached entry of the position's pawn structure, filled on a miss.
+template <const EvalWeights& W>
 const PawnHashEntry& LookUpPawns(const EvalContext& eval, const Position& pos);
+inline const PawnHashEntry& LookUpPawns(const EvalContext& eval, const Position& pos) {
+  return LookUpPawns<ClassicWeights>(eval, pos);
+}
 
 // Passed pawns against the kings and the race of a lone king, White's view.
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 int PassedPawnsWithKings(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
                          EvalTrace* trace);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "eval/eval_params.h"
 #include "eval/game_stage.h"
+#include "eval/weight_sets.h"
 
 namespace {
 
@@ -126,36 +126,38 @@ int BishopMobility(const Position& pos, int square) {
   return BishopMobility(PawnMasksOf(pos), side, square);
 }
 
-template <bool Traced> int TrappedBishops(const Position& pos, EvalTrace* trace) {
+template <const EvalWeights& W, bool Traced>
+int TrappedBishops(const Position& pos, EvalTrace* trace) {
   int sum = 0;
   for (const TrapPattern& p : TrapPatterns) {
     const int enemy = p.side ^ 1;
     const BoardSquare& b = pos.board[p.bishop];
     if (b.kind == BISHOP && b.side == p.side && PawnOn(pos, p.pawn1, enemy) &&
         PawnOn(pos, p.pawn2, enemy))
-      Add<Traced>(sum, trace, TermTrappedBishops, p.side, -TrappedBishopPenalty);
+      Add<Traced>(sum, trace, TermTrappedBishops, p.side, -W.trappedBishopPenalty);
   }
   return sum;
 }
 
-template <bool Traced> int Bishops(const EvalContext& eval, const Position& pos, EvalTrace* trace) {
+template <const EvalWeights& W, bool Traced>
+int Bishops(const EvalContext& eval, const Position& pos, EvalTrace* trace) {
   int sum = 0;
   if (pos.pieceLists[WHITE][BISHOP].count + pos.pieceLists[BLACK][BISHOP].count == 0) return 0;
   const PawnMasks masks = PawnMasksOf(pos);
   for (int side : {WHITE, BLACK}) {
-    const int(&pst)[7][64] = side == WHITE ? eval.whitePst : eval.blackPst;
+    const int(&pst)[7][64] = SidePst<W>(eval, side);
     const PieceList& list = pos.pieceLists[side][BISHOP];
     for (int i = 1; i <= list.count; ++i) {
       const int sq = list.squares[i];
       int value = pst[BISHOP][sq] + BishopMobility(masks, side, sq) / 2;
-      if (i == 2) value += BishopPairBonus;
+      if (i == 2) value += W.bishopPairBonus;
       Add<Traced>(sum, trace, TermBishops, side, value);
     }
   }
   return sum;
 }
 
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 int Outposts(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace) {
   int sum = 0;
   for (int side : {WHITE, BLACK}) {
@@ -166,20 +168,20 @@ int Outposts(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace) 
       const BoardSquare& b = pos.board[squares[k]];
       if (b.side != side) continue;
       if (b.kind == KNIGHT)
-        Add<Traced>(sum, trace, TermOutposts, side, OutpostWeight[k] * KnightOutpostFactor);
+        Add<Traced>(sum, trace, TermOutposts, side, W.outpostWeight[k] * W.knightOutpostFactor);
       else if (b.kind == BISHOP)
-        Add<Traced>(sum, trace, TermOutposts, side, OutpostWeight[k] * BishopOutpostFactor);
+        Add<Traced>(sum, trace, TermOutposts, side, W.outpostWeight[k] * W.bishopOutpostFactor);
     }
   }
   return sum;
 }
 
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 int Rooks(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
           EvalTrace* trace) {
   int sum = 0;
   for (int side : {WHITE, BLACK}) {
-    const int(&pst)[7][64] = side == WHITE ? eval.whitePst : eval.blackPst;
+    const int(&pst)[7][64] = SidePst<W>(eval, side);
     const int halfOpen = side == WHITE ? entry.whiteHalfOpen : entry.blackHalfOpen;
     const PieceList& list = pos.pieceLists[side][ROOK];
     const int n = list.count;
@@ -193,29 +195,29 @@ int Rooks(const EvalContext& eval, const Position& pos, const PawnHashEntry& ent
       const bool doubled = i == 1 && n >= 2 && FileOf(list.squares[2]) == f;
       int value = pst[ROOK][sq];
       if (entry.openFiles & (1 << f)) {
-        value += RookOpenFileBonus;
-        if (doubled) value += RooksDoubledOpenBonus;
+        value += W.rookOpenFileBonus;
+        if (doubled) value += W.rooksDoubledOpenBonus;
       } else if (halfOpen & (1 << f)) {
-        value += RookHalfOpenFileBonus;
-        if (doubled) value += RooksDoubledHalfOpenBonus;
+        value += W.rookHalfOpenFileBonus;
+        if (doubled) value += W.rooksDoubledHalfOpenBonus;
       }
       // A rook on its first two ranks with its own king between it and the centre.
       const int relRank = side == WHITE ? RankOf(sq) : 7 - RankOf(sq);
       if (eval.gameStage < 3 && relRank < 2 && kingOnFirstRank &&
           ((f > 4 && kf > 4 && kf < f) || (f < 3 && kf < 3 && kf > f)))
-        value -= TrappedRookPenalty;
+        value -= W.trappedRookPenalty;
       Add<Traced>(sum, trace, TermRooks, side, value);
     }
   }
   return sum;
 }
 
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 int PieceSquares(const EvalContext& eval, const Position& pos, int kind, EvalTerm term,
                  EvalTrace* trace) {
   int sum = 0;
   for (int side : {WHITE, BLACK}) {
-    const int(&pst)[7][64] = side == WHITE ? eval.whitePst : eval.blackPst;
+    const int(&pst)[7][64] = SidePst<W>(eval, side);
     const PieceList& list = pos.pieceLists[side][kind];
     int value = 0;
     for (int i = 1; i <= list.count; ++i) value += pst[kind][list.squares[i]];
@@ -224,13 +226,12 @@ int PieceSquares(const EvalContext& eval, const Position& pos, int kind, EvalTer
   return sum;
 }
 
-template int TrappedBishops<false>(const Position&, EvalTrace*);
-template int TrappedBishops<true>(const Position&, EvalTrace*);
-template int Bishops<false>(const EvalContext&, const Position&, EvalTrace*);
-template int Bishops<true>(const EvalContext&, const Position&, EvalTrace*);
-template int Outposts<false>(const Position&, const PawnHashEntry&, EvalTrace*);
-template int Outposts<true>(const Position&, const PawnHashEntry&, EvalTrace*);
-template int Rooks<false>(const EvalContext&, const Position&, const PawnHashEntry&, EvalTrace*);
-template int Rooks<true>(const EvalContext&, const Position&, const PawnHashEntry&, EvalTrace*);
-template int PieceSquares<false>(const EvalContext&, const Position&, int, EvalTerm, EvalTrace*);
-template int PieceSquares<true>(const EvalContext&, const Position&, int, EvalTerm, EvalTrace*);
+#define KORVANE_PIECE_TERMS(W, Traced)                                                             \
+  template int TrappedBishops<W, Traced>(const Position&, EvalTrace*);                             \
+  template int Bishops<W, Traced>(const EvalContext&, const Position&, EvalTrace*);                \
+  template int Outposts<W, Traced>(const Position&, const PawnHashEntry&, EvalTrace*);             \
+  template int Rooks<W, Traced>(const EvalContext&, const Position&, const PawnHashEntry&,         \
+                                EvalTrace*);                                                       \
+  template int PieceSquares<W, Traced>(const EvalContext&, const Position&, int, EvalTerm,         \
+                                       EvalTrace*);
+KORVANE_EVAL_INSTANCES(KORVANE_PIECE_TERMS)

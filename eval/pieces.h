@@ -12,14 +12,16 @@
 // take unless another enemy pawn defends it.
 int BishopMobility(const Position& pos, int square);
 
-template <bool Traced> int TrappedBishops(const Position& pos, EvalTrace* trace);
-template <bool Traced> int Bishops(const EvalContext& eval, const Position& pos, EvalTrace* trace);
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
+int TrappedBishops(const Position& pos, EvalTrace* trace);
+template <const EvalWeights& W, bool Traced>
+int Bishops(const EvalContext& eval, const Position& pos, EvalTrace* trace);
+template <const EvalWeights& W, bool Traced>
 int Outposts(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace);
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 int Rooks(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
           EvalTrace* trace);
 // Square values alone, for knights and queens.
-template <bool Traced>
+template <const EvalWeights& W, bool Traced>
 int PieceSquares(const EvalContext& eval, const Position& pos, int kind, EvalTerm term,
                  EvalTrace* trace);
