@@ -454,12 +454,14 @@ TEST_F(UciProtocolThreads, LinesAndRootMovesAsAsked) {
     const char* go;
     size_t lines;        // per depth
     const char* allowed; // the root moves that may appear; "": any
+    const char* note;    // an info string expected
   } cases[] = {
-      {StartFen, 3, "go depth 6", 3, ""},
-      {pawnEnding, 6, "go depth 4", 4, ""},
-      {StartFen, 3, "go depth 5 searchmoves a2a3 e2e5 h2h4", 2, "a2a3 h2h4"},
-      {StartFen, 1, "go depth 5 searchmoves a2a3 h2h4", 1, "a2a3 h2h4"},
-      {StartFen, 1, "go depth 7", 1, ""},
+      {StartFen, 3, "go depth 6", 3, "", ""},
+      {pawnEnding, 6, "go depth 4", 4, "", ""},
+      {StartFen, 3, "go depth 5 searchmoves a2a3 e2e5 h2h4", 2, "a2a3 h2h4",
+       "info string searchmoves: e2e5 is not legal here"},
+      {StartFen, 1, "go depth 5 searchmoves a2a3 h2h4", 1, "a2a3 h2h4", ""},
+      {StartFen, 1, "go depth 7", 1, "", ""},
   };
   Ask("uci", "uciok");
   for (const auto& c : cases) {
@@ -474,9 +476,8 @@ TEST_F(UciProtocolThreads, LinesAndRootMovesAsAsked) {
       return allowed.empty() || std::count(allowed.begin(), allowed.end(), move) == 1;
     };
     EXPECT_TRUE(isAllowed(BestMove(lines))) << lines.back();
-    if (*c.allowed) {
-      EXPECT_TRUE(Contains(lines, "info string searchmoves: e2e5 is not legal here") ||
-                  std::string(c.go).find("e2e5") == std::string::npos);
+    if (*c.note) {
+      EXPECT_TRUE(Contains(lines, c.note));
     }
     // The lines of each depth, in the order shown.
     std::map<int, std::vector<std::string>> byDepth;
