@@ -16,6 +16,7 @@ namespace {
 constexpr int MaxIterationDepth = 58;
 constexpr int AspirationWindow = 25;
 constexpr int RootDepthOffset = 48;
+constexpr int ReSearches = 2;
 
 // Which iterations a helper leaves out: helper n (from 1) searches depth d
 // unless ((d + SkipPhase[k]) / SkipSize[k]) is odd, k = (n - 1) mod 20. Two
@@ -53,15 +54,15 @@ void SetCountsAside(SearchWorker& w) {
 int HelperIteration(SearchWorker& w, bool first) {
   w.rootAlpha = first ? -MateScore : w.prevIterationScore - AspirationWindow;
   w.rootBeta = first ? MateScore : w.prevIterationScore + AspirationWindow;
-  for (int allowance = 2;; --allowance) {
+  for (int allowance = ReSearches;; --allowance) {
     const int score =
         Search(w, w.rootAlpha, w.rootBeta, w.iterationDepth * 64 + RootDepthOffset - 64, 0);
     if (score == TimeoutScore || allowance == 0) return score;
     if (score <= w.rootAlpha) {
-      w.rootBeta = allowance == 2 ? w.rootAlpha + 1 : MateScore;
+      w.rootBeta = allowance == ReSearches ? w.rootAlpha + 1 : MateScore;
       w.rootAlpha = -MateScore;
     } else if (score >= w.rootBeta) {
-      w.rootAlpha = allowance == 2 ? w.rootBeta - 1 : -MateScore;
+      w.rootAlpha = allowance == ReSearches ? w.rootBeta - 1 : -MateScore;
       w.rootBeta = MateScore;
     } else {
       return score;
