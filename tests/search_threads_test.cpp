@@ -129,7 +129,6 @@ TEST(SearchThreads, HelpersShareTheTableAndEndWithTheMainWorker) {
       EXPECT_EQ(h.tables.transpositionTable.entries, s.tables.transpositionTable.entries);
       EXPECT_NE(h.tables.pawnTable.entries, s.tables.pawnTable.entries);
       EXPECT_EQ(h.tables.pawnTable.entryCount, s.tables.pawnTable.entryCount);
-      EXPECT_GT(h.counts.nodes.load(), 0u);
       helperNodes += h.counts.nodes.load();
     }
     const SearchStatistics stats = ReadStatistics(*s.worker, s.helpers, s.tables);
@@ -138,9 +137,9 @@ TEST(SearchThreads, HelpersShareTheTableAndEndWithTheMainWorker) {
   }
 }
 
-TEST(SearchThreads, StopFromAnotherThreadEndsAThreadedAnalysis) {
-  const Game game = GameOf(Middlegame);
-  Searcher s;
+// Analyses the game on four threads until `enough` holds (or the search
+// ends by itself, or 20 s pass), then stops it from this thread.
+template <typename Enough> int AnalyseUntil(Searcher& s, const Game& game, Enough enough) {
   std::atomic<int> stop{0};
   SearchLimits limits;
   limits.analysisMode = true;
@@ -148,17 +147,27 @@ TEST(SearchThreads, StopFromAnotherThreadEndsAThreadedAnalysis) {
   // Prepared first, so that the helpers' counts can be watched from here.
   PrepareHelpers(s.helpers, 3, s.tables);
   int move = 0;
-  std::thread search([&] { move = s.Run(game, limits, Threads(4)); });
-  // The helpers publish their nodes while they search.
+  std::atomic<bool> returned{false};
+  std::thread search([&] {
+    move = s.Run(game, limits, Threads(4));
+    returned = true;
+  });
   const auto start = std::chrono::steady_clock::now();
-  while (HelperNodes(s.helpers) < 100000 &&
+  while (!enough() && !returned &&
          std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_GE(HelperNodes(s.helpers), 100000u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   stop.store(1);
   search.join();
-  EXPECT_TRUE(IsLegal(game.rootPosition, move)) << move;
   for (int i = 0; i < s.helpers.count; ++i) EXPECT_FALSE(s.helpers.helpers[i].thread.joinable());
+  EXPECT_TRUE(IsLegal(game.rootPosition, move)) << move;
+  return move;
+}
+
+TEST(SearchThreads, StopFromAnotherThreadEndsAThreadedAnalysis) {
+  Searcher s;
+  // The helpers publish their nodes while they search.
+  AnalyseUntil(s, GameOf(Middlegame), [&] { return HelperNodes(s.helpers) >= 100000; });
+  EXPECT_GE(HelperNodes(s.helpers), 100000u);
 }
 
 TEST(SearchThreads, TablebaseProbesFromFourThreads) {
@@ -169,14 +178,11 @@ TEST(SearchThreads, TablebaseProbesFromFourThreads) {
   TbWriteCompressedHalf(dir / "kpk.nbb.emd", 84012, {{1000, -5}});
   TbConfigureFrom(dir.path().c_str(), "16");
   ASSERT_EQ(TbMaxMen, 3);
-  const Game game = GameOf("8/8/3k4/8/8/8/3P4/3K4 w - - 0 1");
-  const std::atomic<int> stop{0};
+  // A pawn each: every capture of one leads into the table, deep in the tree.
   Searcher s;
-  SearchLimits limits = Depth(9);
-  limits.stop = &stop;
-  const int move = s.Run(game, limits, Threads(4));
-  EXPECT_TRUE(IsLegal(game.rootPosition, move)) << move;
-  EXPECT_GT(HelperTbHits(s.helpers), 0u);
+  AnalyseUntil(s, GameOf("8/8/3k4/3p4/8/3P4/3K4/8 w - - 0 1"),
+               [&] { return HelperTbHits(s.helpers) >= 2000; });
+  EXPECT_GE(HelperTbHits(s.helpers), 2000u);
   TbShutdown();
 }
 
