@@ -12,10 +12,11 @@
 # 5+0.05), MAXGAMES 1000 by default. SEARCH_NEW and SEARCH_OLD (classic or
 # modern, default modern both) choose the search style of each, so one executable can also
 # be measured against its own Classic search. Output in build/sprt/LABEL.
-# Environment: JOBS (6), BLOCK (20), ELO0 (0), ELO1 (5), HASH (16 MB).
+# Environment: JOBS (6), BLOCK (20), ELO0 (0), ELO1 (5), HASH (16 MB); FIXED=1 plays
+# MAXGAMES whatever the test says (a final measurement).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ $# -ge 3 ] || { sed -n 2,17p "$0"; exit 2; }
+[ $# -ge 3 ] || { sed -n 2,18p "$0"; exit 2; }
 label=$1 new=$(realpath "$2") old=$(realpath "$3") tc=${4:-5+0.05} max=${5:-1000}
 jobs=${JOBS:-6} block=${BLOCK:-20}
 out=build/sprt/$label
@@ -36,10 +37,15 @@ play() {
 export -f play
 export out new old tc per openings block
 
+blocks=$(((max + block - 1) / block))
+# A wave of JOBS blocks between two looks at the test; one wave of every
+# block for a fixed count.
+wave=$jobs
+[ -z "${FIXED:-}" ] || wave=$blocks
 status=2 b=0
-while [ $status -eq 2 ] && [ $((b * block)) -lt "$max" ]; do
-  seq $b $((b + jobs - 1)) | xargs -P "$jobs" -I{} bash -c 'play {}'
-  b=$((b + jobs))
+while [ $status -eq 2 ] && [ $b -lt $blocks ]; do
+  seq $b $((b + wave < blocks ? b + wave - 1 : blocks - 1)) | xargs -P "$jobs" -I{} bash -c 'play {}'
+  b=$((b + wave))
   status=0
   python3 bench/sprt.py --elo0 "${ELO0:-0}" --elo1 "${ELO1:-5}" "$out"/*.log | tee "$out/summary.txt" ||
     status=$?

@@ -61,7 +61,7 @@ struct ReductionTable {
   ReductionTable() {
     for (int d = 1; d < 64; ++d)
       for (int n = 1; n < 64; ++n)
-        plies[d][n] = static_cast<int8_t>(0.75 + std::log(d) * std::log(n) / 2.25);
+        plies[d][n] = static_cast<int8_t>(0.25 + std::log(d) * std::log(n) / 2.5);
   }
 };
 const ReductionTable Reductions;
@@ -398,7 +398,10 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
     if (move == excluded) continue;
     const bool quiet = IsQuiet(move);
     if (quiet && skipQuiets) continue;
-    const int history = quiet ? QuietHistory(w, ply, move) : 0;
+    // A plain quiet move's ordering score is its history already.
+    const int history = !quiet                          ? 0
+                        : orderScore < CounterMoveScore ? orderScore
+                                                        : QuietHistory(w, ply, move);
     const int reduction = Reduction(depth, moveCount + 1);
 
     // Pruning at shallow depth once a score is in hand, before the move is
@@ -445,8 +448,7 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
     if (depth >= ReduceMinDepth && moveCount > 1 + (pvNode ? 1 : 0) && late) {
       int r = reduction;
       if (!pvNode) r += 1;
-      if (cutNode) r += 1;
-      if (!improving) r += 1;
+      if (!improving && !pvNode) r += 1;
       if (orderScore >= CounterMoveScore && orderScore <= KillerScores[0]) r -= 1;
       if (givesCheck) r -= 1;
       if (quiet) r -= history / HistoryReductionStep;

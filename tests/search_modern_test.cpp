@@ -98,7 +98,9 @@ TEST(SearchModern, PlaysLegalMovesAndFindsAMate) {
       continue;
     }
     EXPECT_TRUE(IsLegal(c.fen, move)) << MoveToUci(move);
-    if (*c.best) EXPECT_EQ(MoveToUci(move), c.best);
+    if (*c.best) {
+      EXPECT_EQ(MoveToUci(move), c.best);
+    }
   }
   auto s = std::make_unique<ModernSearcher>();
   s->Think(MateInTwo, 8);
