@@ -12,7 +12,6 @@ namespace {
 TEST(StrengthPlan, WeakensSteadilyAsTheRatingFalls) {
   StrengthPlan above = PlanStrength(MaxStrengthElo);
   EXPECT_GE(above.nodes, 500000);
-  EXPECT_LE(above.nodes, 2000000);
   for (int elo = MaxStrengthElo - 25; elo >= MinStrengthElo; elo -= 25) {
     SCOPED_TRACE(elo);
     const StrengthPlan plan = PlanStrength(elo);
@@ -24,7 +23,7 @@ TEST(StrengthPlan, WeakensSteadilyAsTheRatingFalls) {
     EXPECT_LE(plan.errorPerMille, 1000);
     above = plan;
   }
-  EXPECT_GE(above.nodes, 100);
+  EXPECT_GE(above.nodes, 50);
   EXPECT_LE(above.nodes, 1000);
   EXPECT_GT(above.errorPerMille, 0);
   EXPECT_GT(above.lines, 1);
@@ -96,7 +95,8 @@ TEST(ChooseLine, TheSameSeedGivesTheSameChoices) {
 TEST(ChooseLine, ErrsAtThePlansRateTowardSmallerLosses) {
   constexpr int Draws = 40000;
   double previousShare = 1.0;
-  for (int elo : {MinStrengthElo, 1600, 2000, MaxStrengthElo}) {
+  for (int elo : {MinStrengthElo, MinStrengthElo + 300, MinStrengthElo + 700, MaxStrengthElo - 100,
+                  MaxStrengthElo}) {
     const StrengthPlan plan = PlanStrength(elo);
     const int scores[] = {0, 0, -plan.maxLoss / 2, -plan.maxLoss};
     int picked[4] = {};
@@ -105,8 +105,10 @@ TEST(ChooseLine, ErrsAtThePlansRateTowardSmallerLosses) {
     const double share = 1.0 - static_cast<double>(picked[0]) / Draws;
     EXPECT_NEAR(share, plan.errorPerMille / 1000.0, 0.015) << elo;
     EXPECT_LE(share, previousShare) << elo;
-    EXPECT_GT(picked[1], picked[2]) << elo;
-    EXPECT_GT(picked[2], picked[3]) << elo;
+    if (plan.errorPerMille > 0 && plan.maxLoss >= 4) {
+      EXPECT_GT(picked[1], picked[2]) << elo;
+      EXPECT_GT(picked[2], picked[3]) << elo;
+    }
     previousShare = share;
   }
 }

@@ -5,12 +5,13 @@
 
 namespace {
 
-// The plan at a few ratings, lowest first; ratings between two anchors take
-// the node budget on a log scale between them (a doubling of the nodes is
-// worth about the same rating at every depth) and the error rate and margin
-// on a straight line. The lines searched are the lower anchor's. The figures
-// come from matches against Stockfish at its own limited levels
-// (bench/strength_calibration.sh).
+// The plan at a few ratings, lowest first. A rating between two anchors
+// takes the node budget on a log scale between theirs (each doubling of the
+// nodes is worth a similar step in rating) and the error rate and margin on
+// a straight line; the lines searched are the lower anchor's. The figures come
+// from matches against Stockfish at its own limited levels
+// (bench/strength_calibration.sh). The top anchor is the full engine: its
+// budget is more than a game's clock lets it search.
 struct StrengthAnchor {
   int elo;
   int64_t nodes;
@@ -20,8 +21,10 @@ struct StrengthAnchor {
 };
 
 constexpr StrengthAnchor Anchors[] = {
-    {1000, 300, 4, 450, 300},  {1400, 2000, 4, 300, 200},  {1800, 15000, 4, 180, 120},
-    {2200, 150000, 3, 60, 60}, {2400, 1000000, 2, 20, 30},
+    {1000, 180, 4, 520, 350},
+    {1400, 3500, 4, 210, 140},
+    {1800, 150000, 3, 40, 30},
+    {1900, 10000000, 1, 0, 0},
 };
 constexpr int AnchorCount = sizeof(Anchors) / sizeof(Anchors[0]);
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 constexpr int MinStrengthElo = 1000;
-constexpr int MaxStrengthElo = 2400;
+constexpr int MaxStrengthElo = 1900;
 constexpr int DefaultStrengthElo = 1800;
 
 struct StrengthPlan {
