@@ -195,12 +195,12 @@ template <typename LegalMove> std::string SanLine(int length, LegalMove legalMov
 }
 
 void PrintPv(const uint8_t* record) {
+  // With several lines the line report prints the best one among them.
+  if (State.showLines) return;
   const int length = std::min<int>(ReadI16(record, PvLengthOffset), MaxReportedPv);
   const std::string line = SanLine(length, [&](const Position& pos, int i) {
     return FromHostMove(pos, ReadU32(record, PvMovesOffset + 4 * i));
   });
-  // With several lines the line report prints the best one among them.
-  if (State.showLines) return;
   PrintVariation(0,
                  ScoreText(ReadI16(record, PvScoreValueOffset), ReadI16(record, PvScoreKindOffset)),
                  line, State.shownVariation);
