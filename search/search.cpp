@@ -91,13 +91,14 @@ inline int ProbeTablebases(SearchWorker& w, const Position& pos, int ply) {
   return tb;
 }
 
+inline HashKey KeyAfterNullMove(const Position& pos) {
+  return pos.key ^ WhiteToMoveKey ^ BlackToMoveKey ^ EpKeys[pos.epSquare] ^ EpKeys[0];
+}
+
 inline void MakeNullMove(const Position& pos, Position& child) {
   CopyPosition(child, pos);
   child.sideToMove = pos.sideToMove ^ 1;
-  child.key ^= WhiteToMoveKey;
-  child.key ^= BlackToMoveKey;
-  child.key ^= EpKeys[pos.epSquare];
-  child.key ^= EpKeys[0];
+  child.key = KeyAfterNullMove(pos);
   child.epSquare = 0;
   child.lastMove = 0;
   child.material = -pos.material;
@@ -238,6 +239,11 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
 
     // Draws.
     if (RecordAndCheckDraw(w, pos, ply)) return 0;
+
+    // A pass searched to a depth of its own probes the table: its bucket is
+    // fetched alongside this node's.
+    if (depth >= NullMoveReduction + OnePly && !pos.inCheck && pos.lastMove != 0)
+      TtPrefetch(tt, KeyAfterNullMove(pos));
 
     // Transposition probe.
     const int stored =
