@@ -1,5 +1,7 @@
 #include "board/captures.h"
 
+#include <bit>
+
 #include "board/rays.h"
 #include "board/static_exchange.h"
 
@@ -8,9 +10,30 @@ namespace {
 constexpr int UnscoredCapture = -100;
 constexpr int PromotionBonus = 1000;
 
-inline bool IsEnemy(const Position& pos, int sq) {
-  return pos.board[sq].kind != EMPTY && pos.board[sq].side != pos.sideToMove;
+// The squares a pawn of each side captures on from each square, as bit sets.
+struct PawnCaptureTable {
+  uint64_t masks[2][64];
+};
+
+constexpr PawnCaptureTable BuildPawnCaptures() {
+  PawnCaptureTable t{};
+  for (int side = BLACK; side <= WHITE; ++side)
+    for (int sq = 0; sq < 64; ++sq) {
+      const int ahead = sq + (side == WHITE ? 8 : -8);
+      if (ahead < 0 || ahead > 63) continue;
+      if (FileOf(sq) > 0) t.masks[side][sq] |= uint64_t{1} << (ahead - 1);
+      if (FileOf(sq) < 7) t.masks[side][sq] |= uint64_t{1} << (ahead + 1);
+    }
+  return t;
 }
+
+constexpr PawnCaptureTable PawnCaptures = BuildPawnCaptures();
+
+// What the generators read of the board: its occupancy and the opponent's men.
+struct CaptureBoard {
+  Occupancy occupancy;
+  uint64_t enemies;
+};
 
 // Writes the capture and counts it only if its exchange value beats the
 // threshold; a rejected entry stays just past the end of the list.
@@ -29,58 +52,57 @@ void AddCapture(const Position& pos, const Occupancy& occupancy, int from, int t
   if (score > threshold) list.count += 1;
 }
 
-void GeneratePawnCaptures(const Position& pos, const Occupancy& occupancy, MoveList& list, int sq,
+// Towards the a-file first, then towards the h-file: the lower square first
+// for either side. Then the push onto the last rank, as a capture of nothing.
+void GeneratePawnCaptures(const Position& pos, const CaptureBoard& board, MoveList& list, int sq,
                           int threshold) {
   const bool white = pos.sideToMove == WHITE;
-  const int forward = white ? 8 : -8;
-  if (FileOf(sq) > 0 && IsEnemy(pos, sq + forward - 1))
-    AddCapture(pos, occupancy, sq, sq + forward - 1, list, MOVE_PAWN | MOVE_CAPTURE, threshold);
-  if (FileOf(sq) < 7 && IsEnemy(pos, sq + forward + 1))
-    AddCapture(pos, occupancy, sq, sq + forward + 1, list, MOVE_PAWN | MOVE_CAPTURE, threshold);
+  for (uint64_t hits = PawnCaptures.masks[pos.sideToMove][sq] & board.enemies; hits != 0;
+       hits &= hits - 1)
+    AddCapture(pos, board.occupancy, sq, std::countr_zero(hits), list, MOVE_PAWN | MOVE_CAPTURE,
+               threshold);
+  const int ahead = sq + (white ? 8 : -8);
   const bool beforePromotion = white ? (sq >= 48 && sq <= 55) : (sq >= 8 && sq <= 15);
-  if (beforePromotion && pos.board[sq + forward].kind == EMPTY)
-    AddCapture(pos, occupancy, sq, sq + forward, list, MOVE_PAWN | MOVE_PROMOTION, threshold);
+  if (beforePromotion && pos.board[ahead].kind == EMPTY)
+    AddCapture(pos, board.occupancy, sq, ahead, list, MOVE_PAWN | MOVE_PROMOTION, threshold);
 }
 
-void GenerateJumpCaptures(const Position& pos, const Occupancy& occupancy, MoveList& list, int sq,
-                          const int8_t* targets, int threshold) {
+// The targets in the order of the step table; most men have none, and most
+// of the rest one.
+void GenerateJumpCaptures(const Position& pos, const CaptureBoard& board, MoveList& list, int sq,
+                          const int8_t* targets, uint64_t reach, int threshold) {
+  const uint64_t hits = reach & board.enemies;
+  if (hits == 0) return;
+  if ((hits & (hits - 1)) == 0) {
+    AddCapture(pos, board.occupancy, sq, std::countr_zero(hits), list, MOVE_CAPTURE, threshold);
+    return;
+  }
   for (int i = 1; i <= targets[0]; ++i)
-    if (IsEnemy(pos, targets[i]))
-      AddCapture(pos, occupancy, sq, targets[i], list, MOVE_CAPTURE, threshold);
+    if ((hits >> targets[i]) & 1)
+      AddCapture(pos, board.occupancy, sq, targets[i], list, MOVE_CAPTURE, threshold);
 }
 
-void GenerateKnightCaptures(const Position& pos, const Occupancy& occupancy, MoveList& list, int sq,
+// The nearest man along ray d from sq, as a one-bit set, or 0.
+template <int d> inline uint64_t FirstMan(uint64_t men, int sq) {
+  const uint64_t blockers = men & RayMasks.masks[sq][d];
+  if constexpr (RayDelta[d] > 0)
+    return blockers & (0 - blockers);
+  else
+    return blockers & (uint64_t{1} << (63 - std::countl_zero(blockers | 1)));
+}
+
+// The first man along each of the four rays from First on, in ray order,
+// where it is the opponent's.
+template <int First>
+void GenerateSliderCaptures(const Position& pos, const CaptureBoard& board, MoveList& list, int sq,
                             int threshold) {
-  GenerateJumpCaptures(pos, occupancy, list, sq, Steps.knightTargets[sq], threshold);
-}
-
-void GenerateKingCaptures(const Position& pos, const Occupancy& occupancy, MoveList& list, int sq,
-                          int threshold) {
-  GenerateJumpCaptures(pos, occupancy, list, sq, Steps.kingTargets[sq], threshold);
-}
-
-// The first man along the ray, if it is the opponent's.
-inline void GenerateRayCapture(const Position& pos, const Occupancy& occupancy, MoveList& list,
-                               int sq, int ray, int threshold) {
-  const int t = FirstOccupied(occupancy.men, sq, ray);
-  if (t >= 0 && pos.board[t].side != pos.sideToMove)
-    AddCapture(pos, occupancy, sq, t, list, MOVE_CAPTURE, threshold);
-}
-
-void GenerateDiagonalCaptures(const Position& pos, const Occupancy& occupancy, MoveList& list,
-                              int sq, int threshold) {
-  GenerateRayCapture(pos, occupancy, list, sq, RAY_UP_RIGHT, threshold);
-  GenerateRayCapture(pos, occupancy, list, sq, RAY_UP_LEFT, threshold);
-  GenerateRayCapture(pos, occupancy, list, sq, RAY_DOWN_RIGHT, threshold);
-  GenerateRayCapture(pos, occupancy, list, sq, RAY_DOWN_LEFT, threshold);
-}
-
-void GenerateOrthogonalCaptures(const Position& pos, const Occupancy& occupancy, MoveList& list,
-                                int sq, int threshold) {
-  GenerateRayCapture(pos, occupancy, list, sq, RAY_EAST, threshold);
-  GenerateRayCapture(pos, occupancy, list, sq, RAY_WEST, threshold);
-  GenerateRayCapture(pos, occupancy, list, sq, RAY_SOUTH, threshold);
-  GenerateRayCapture(pos, occupancy, list, sq, RAY_NORTH, threshold);
+  const uint64_t men = board.occupancy.men;
+  const uint64_t first[4] = {FirstMan<First>(men, sq), FirstMan<First + 1>(men, sq),
+                             FirstMan<First + 2>(men, sq), FirstMan<First + 3>(men, sq)};
+  if (((first[0] | first[1] | first[2] | first[3]) & board.enemies) == 0) return;
+  for (const uint64_t man : first)
+    if (man & board.enemies)
+      AddCapture(pos, board.occupancy, sq, std::countr_zero(man), list, MOVE_CAPTURE, threshold);
 }
 
 } // namespace
@@ -88,20 +110,29 @@ void GenerateOrthogonalCaptures(const Position& pos, const Occupancy& occupancy,
 void GenerateCaptures(const Position& pos, MoveList& list, int threshold) {
   list.count = 0;
   // One reading of the board serves the rays and every exchange.
-  const Occupancy occupancy = ReadOccupancy(pos);
+  CaptureBoard board;
+  board.occupancy = ReadOccupancy(pos);
+  board.enemies = pos.sideToMove == WHITE ? board.occupancy.men & ~board.occupancy.white
+                                          : board.occupancy.white;
   const PieceList* lists = pos.pieceLists[pos.sideToMove];
   for (int i = 1; i <= lists[PAWN].count; ++i)
-    GeneratePawnCaptures(pos, occupancy, list, lists[PAWN].squares[i], threshold);
-  for (int i = 1; i <= lists[KNIGHT].count; ++i)
-    GenerateKnightCaptures(pos, occupancy, list, lists[KNIGHT].squares[i], threshold);
-  for (int i = 1; i <= lists[BISHOP].count; ++i)
-    GenerateDiagonalCaptures(pos, occupancy, list, lists[BISHOP].squares[i], threshold);
-  for (int i = 1; i <= lists[ROOK].count; ++i)
-    GenerateOrthogonalCaptures(pos, occupancy, list, lists[ROOK].squares[i], threshold);
-  for (int i = 1; i <= lists[QUEEN].count; ++i) {
-    GenerateDiagonalCaptures(pos, occupancy, list, lists[QUEEN].squares[i], threshold);
-    GenerateOrthogonalCaptures(pos, occupancy, list, lists[QUEEN].squares[i], threshold);
+    GeneratePawnCaptures(pos, board, list, lists[PAWN].squares[i], threshold);
+  for (int i = 1; i <= lists[KNIGHT].count; ++i) {
+    const int sq = lists[KNIGHT].squares[i];
+    GenerateJumpCaptures(pos, board, list, sq, Steps.knightTargets[sq], JumpMasks.knight[sq],
+                         threshold);
   }
-  for (int i = 1; i <= lists[KING].count; ++i)
-    GenerateKingCaptures(pos, occupancy, list, lists[KING].squares[i], threshold);
+  for (int i = 1; i <= lists[BISHOP].count; ++i)
+    GenerateSliderCaptures<RAY_UP_RIGHT>(pos, board, list, lists[BISHOP].squares[i], threshold);
+  for (int i = 1; i <= lists[ROOK].count; ++i)
+    GenerateSliderCaptures<RAY_EAST>(pos, board, list, lists[ROOK].squares[i], threshold);
+  for (int i = 1; i <= lists[QUEEN].count; ++i) {
+    GenerateSliderCaptures<RAY_UP_RIGHT>(pos, board, list, lists[QUEEN].squares[i], threshold);
+    GenerateSliderCaptures<RAY_EAST>(pos, board, list, lists[QUEEN].squares[i], threshold);
+  }
+  for (int i = 1; i <= lists[KING].count; ++i) {
+    const int sq = lists[KING].squares[i];
+    GenerateJumpCaptures(pos, board, list, sq, Steps.kingTargets[sq], JumpMasks.king[sq],
+                         threshold);
+  }
 }

@@ -88,6 +88,25 @@ constexpr RayMaskTable BuildRayMasks() {
 
 inline constexpr RayMaskTable RayMasks = BuildRayMasks();
 
+// The knight's and the king's targets from each square, as bit sets.
+struct JumpMaskTable {
+  uint64_t knight[64];
+  uint64_t king[64];
+};
+
+constexpr JumpMaskTable BuildJumpMasks() {
+  JumpMaskTable t{};
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int i = 1; i <= Steps.knightTargets[sq][0]; ++i)
+      t.knight[sq] |= uint64_t{1} << Steps.knightTargets[sq][i];
+    for (int i = 1; i <= Steps.kingTargets[sq][0]; ++i)
+      t.king[sq] |= uint64_t{1} << Steps.kingTargets[sq][i];
+  }
+  return t;
+}
+
+inline constexpr JumpMaskTable JumpMasks = BuildJumpMasks();
+
 // The nearest occupied square along ray d from `start` (not included), or -1.
 inline int FirstOccupied(uint64_t men, int start, int d) {
   const uint64_t blockers = men & RayMasks.masks[start][d];

@@ -10,21 +10,6 @@
 
 namespace {
 
-// The knight jumps from each square, as a bit set.
-struct KnightMaskTable {
-  uint64_t masks[64];
-};
-
-constexpr KnightMaskTable BuildKnightMasks() {
-  KnightMaskTable t{};
-  for (int sq = 0; sq < 64; ++sq)
-    for (int i = 1; i <= Steps.knightTargets[sq][0]; ++i)
-      t.masks[sq] |= uint64_t{1} << Steps.knightTargets[sq][i];
-  return t;
-}
-
-constexpr KnightMaskTable KnightMasks = BuildKnightMasks();
-
 struct ExchangeEntry {
   int16_t value;
   int16_t square;
@@ -82,7 +67,7 @@ struct Exchange {
     AddDiagonalAttacker<RAY_DOWN_LEFT>(to, WHITE);
     AddDiagonalAttacker<RAY_DOWN_RIGHT>(to, WHITE);
     // Knights hide nothing, so their order among themselves is free.
-    for (uint64_t k = knights & men & KnightMasks.masks[to]; k != 0; k &= k - 1)
+    for (uint64_t k = knights & men & JumpMasks.knight[to]; k != 0; k &= k - 1)
       Append(std::countr_zero(k));
     AddOrthogonalAttacker<RAY_EAST>(to);
     AddOrthogonalAttacker<RAY_WEST>(to);
@@ -171,22 +156,27 @@ Occupancy ReadOccupancy(const Position& pos) {
   const __m128i empty = _mm_setzero_si128();
   const __m128i knight = _mm_set1_epi8(KNIGHT);
   const char* bytes = reinterpret_cast<const char*>(board);
-  uint64_t vacant = 0, knights = 0;
+  const __m128i white = _mm_set1_epi8(WHITE);
+  uint64_t vacant = 0, knights = 0, whites = 0;
   for (int i = 0; i < 4; ++i) {
-    const __m128i low =
-        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i)), kindBytes);
-    const __m128i high = _mm_and_si128(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i + 16)), kindBytes);
-    const __m128i kinds = _mm_packus_epi16(low, high);
+    const __m128i lowPairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i));
+    const __m128i highPairs =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i + 16));
+    const __m128i kinds =
+        _mm_packus_epi16(_mm_and_si128(lowPairs, kindBytes), _mm_and_si128(highPairs, kindBytes));
+    const __m128i sides =
+        _mm_packus_epi16(_mm_srli_epi16(lowPairs, 8), _mm_srli_epi16(highPairs, 8));
     vacant |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, empty))) << (16 * i);
     knights |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, knight))) << (16 * i);
+    whites |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sides, white))) << (16 * i);
   }
-  return {~vacant, knights};
+  return {~vacant, knights, whites & ~vacant};
 #else
-  Occupancy o{0, 0};
+  Occupancy o{0, 0, 0};
   for (int sq = 0; sq < 64; ++sq) {
     if (board[sq].kind != EMPTY) o.men |= uint64_t{1} << sq;
     if (board[sq].kind == KNIGHT) o.knights |= uint64_t{1} << sq;
+    if (board[sq].kind != EMPTY && board[sq].side == WHITE) o.white |= uint64_t{1} << sq;
   }
   return o;
 #endif

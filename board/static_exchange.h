@@ -3,10 +3,12 @@
 
 #include "board/position.h"
 
-// The occupied squares and the knights' squares of a board, as bit sets.
+// The occupied squares, the knights' and White's men's squares of a board, as
+// bit sets.
 struct Occupancy {
   uint64_t men;
   uint64_t knights;
+  uint64_t white;
 };
 Occupancy ReadOccupancy(const Position& pos);
 

@@ -7,6 +7,7 @@
 
 #include "board/captures.h"
 #include "board/make_move.h"
+#include "board/rays.h"
 #include "board/static_exchange.h"
 #include "board_fixture.h"
 
@@ -225,6 +226,77 @@ TEST_F(ExchangeAndCaptures, CapturesEnterTheListOnlyAboveTheThreshold) {
   // Kinds in order, the queen's diagonal before its line.
   ExpectCaptures("4k3/8/8/2r1r3/3P4/8/1n6/Q3K3 w - -", 0,
                  {{"d4c5", 0x11, 450}, {"d4e5", 0x11, 450}, {"a1b2", 0x01, 330}});
+}
+
+// Every capture and last-rank push in the generator's order, found by walking
+// the board: each kind's men in list order; a pawn's captures towards the
+// a-file first, then its push; the step tables' order for knights and kings;
+// the rays in their order for the sliders, a queen's diagonals first. The
+// search takes equal scores in this order.
+std::vector<MoveEntry> WalkedCaptures(const Position& pos) {
+  std::vector<MoveEntry> out;
+  const int s = pos.sideToMove;
+  const auto add = [&](int from, int to, int flags) {
+    int score = StaticExchange(to, pos, s, from);
+    Move m = MakeMoveWord(from, to, flags);
+    if ((to > 55 || to < 8) && pos.board[from].kind == PAWN) {
+      m = MakeMoveWord(from, to, flags | MOVE_PROMOTION, QUEEN);
+      score += 1000;
+    }
+    out.push_back({m, score});
+  };
+  const auto enemy = [&](int t) { return pos.board[t].kind != EMPTY && pos.board[t].side != s; };
+  const auto jumps = [&](int from, const int8_t* targets) {
+    for (int i = 1; i <= targets[0]; ++i)
+      if (enemy(targets[i])) add(from, targets[i], MOVE_CAPTURE);
+  };
+  const auto rays = [&](int from, int first) {
+    for (int d = first; d < first + 4; ++d) {
+      int t = from;
+      for (int k = 0; k < Steps.rayLength[from][d]; ++k) {
+        t += RayDelta[d];
+        if (pos.board[t].kind == EMPTY) continue;
+        if (enemy(t)) add(from, t, MOVE_CAPTURE);
+        break;
+      }
+    }
+  };
+  const PieceList* lists = pos.pieceLists[s];
+  const int forward = s == WHITE ? 8 : -8;
+  for (int i = 1; i <= lists[PAWN].count; ++i) {
+    const int sq = lists[PAWN].squares[i];
+    if (FileOf(sq) > 0 && enemy(sq + forward - 1))
+      add(sq, sq + forward - 1, MOVE_PAWN | MOVE_CAPTURE);
+    if (FileOf(sq) < 7 && enemy(sq + forward + 1))
+      add(sq, sq + forward + 1, MOVE_PAWN | MOVE_CAPTURE);
+    const int ahead = sq + forward;
+    if ((ahead > 55 || ahead < 8) && pos.board[ahead].kind == EMPTY)
+      add(sq, ahead, MOVE_PAWN | MOVE_PROMOTION);
+  }
+  for (int i = 1; i <= lists[KNIGHT].count; ++i)
+    jumps(lists[KNIGHT].squares[i], Steps.knightTargets[lists[KNIGHT].squares[i]]);
+  for (int i = 1; i <= lists[BISHOP].count; ++i) rays(lists[BISHOP].squares[i], RAY_UP_RIGHT);
+  for (int i = 1; i <= lists[ROOK].count; ++i) rays(lists[ROOK].squares[i], RAY_EAST);
+  for (int i = 1; i <= lists[QUEEN].count; ++i) {
+    rays(lists[QUEEN].squares[i], RAY_UP_RIGHT);
+    rays(lists[QUEEN].squares[i], RAY_EAST);
+  }
+  jumps(KingSquare(pos, s), Steps.kingTargets[KingSquare(pos, s)]);
+  return out;
+}
+
+TEST_F(ExchangeAndCaptures, CapturesComeInTheBoardWalksOrderOnGamePositions) {
+  constexpr int KeepAll = -100000;
+  for (const Position& pos : ExchangePositions()) {
+    MoveList list;
+    GenerateCaptures(pos, list, KeepAll);
+    const std::vector<MoveEntry> walked = WalkedCaptures(pos);
+    ASSERT_EQ(list.count, static_cast<int>(walked.size())) << PositionToFen(pos);
+    for (int i = 0; i < list.count; ++i) {
+      ASSERT_EQ(list.entries[i].move, walked[i].move) << PositionToFen(pos) << " entry " << i;
+      ASSERT_EQ(list.entries[i].score, walked[i].score) << PositionToFen(pos) << " entry " << i;
+    }
+  }
 }
 
 TEST_F(ExchangeAndCaptures, ARejectedCaptureStaysJustPastTheList) {
