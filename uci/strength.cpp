@@ -22,8 +22,8 @@ struct StrengthAnchor {
 
 constexpr StrengthAnchor Anchors[] = {
     {1000, 180, 4, 520, 350},
-    {1400, 3500, 4, 210, 140},
-    {1800, 150000, 3, 40, 30},
+    {1400, 2500, 4, 250, 170},
+    {1800, 300000, 2, 30, 25},
     {1900, 10000000, 1, 0, 0},
 };
 constexpr int AnchorCount = sizeof(Anchors) / sizeof(Anchors[0]);
