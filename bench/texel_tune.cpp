@@ -2,12 +2,17 @@
 // quiet positions to the results of the games they come from.
 //
 //   texel_tune extract OUT GAMES.pgn...   quiet positions of the games, one
-//                                         "FEN<tab>result" a line (White's result)
+//                                         "FEN<tab>result<tab>game" a line (White's
+//                                         result, the game's number)
 //   texel_tune tune POSITIONS OUT.h [--passes N] [--threads N] [--start classic|modern]
-//                                         fits K on the start weights, then tunes
-//                                         them by coordinate descent on 90 % of the
-//                                         positions, stops when the other 10 % stop
-//                                         improving, and writes the best set as OUT.h
+//                   [--l2 L]              fits K on the start weights, then tunes
+//                                         them by coordinate descent on the positions
+//                                         of 90 % of the games, stops when those of
+//                                         the other 10 % stop improving, and writes
+//                                         the best set as OUT.h. L (default 2e-7)
+//                                         charges each weight's squared distance from
+//                                         its start per position: a weight moves only
+//                                         as far as the games clearly ask
 //
 // Quiet: past the opening, not in check, and no promotion or capture that wins
 // material by static exchange to play, so that the static score is about what
@@ -20,7 +25,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -79,7 +83,7 @@ std::string PlacementKey(const std::string& fen) {
 }
 
 // One game's movetext (comments removed) replayed from the start position.
-void ExtractGame(const std::string& movetext, const char* result, std::ostream& out,
+void ExtractGame(const std::string& movetext, const char* result, long game, std::ostream& out,
                  std::unordered_set<std::string>& seen, long& written) {
   Position pos{};
   ParseFen(StartFen, pos);
@@ -104,7 +108,7 @@ void ExtractGame(const std::string& movetext, const char* result, std::ostream& 
     if (ply < SkippedPlies || !Quiet(pos)) continue;
     const std::string fen = PositionToFen(pos);
     if (!seen.insert(PlacementKey(fen)).second) continue;
-    out << fen << '\t' << result << '\n';
+    out << fen << '\t' << result << '\t' << game << '\n';
     ++written;
   }
 }
@@ -120,7 +124,7 @@ int Extract(int argc, char** argv) {
     const char* result = nullptr;
     auto flush = [&] {
       if (result != nullptr && !movetext.empty()) {
-        ExtractGame(movetext, result, out, seen, written);
+        ExtractGame(movetext, result, games, out, seen, written);
         ++games;
       }
       movetext.clear();
@@ -156,6 +160,7 @@ struct Sample {
   Position pos;
   float result; // White's
   int stage;
+  unsigned long game;
   bool heldOut;
 };
 
@@ -165,6 +170,7 @@ struct Param {
   std::string name;
   int* value;
   int stage;
+  int start = 0; // the value the descent began from
 };
 
 struct Tuner {
@@ -174,6 +180,7 @@ struct Tuner {
   std::vector<double> error;           // per sample, with the current weights
   EvalContext contexts[4];
   double k = 1.0;
+  double l2 = 2e-7;
   int threads = 4;
 };
 
@@ -237,6 +244,10 @@ double FitK(Tuner& t) {
   return (lo + hi) / 2;
 }
 
+// Every weight but the thresholds (king exposure, queen distance, lazy
+// margin), the pawn's and king's values, which fix the scale, and the outpost
+// factors, whose products with the outpost weights a descent in unit steps
+// would let grow without measure.
 void AddParams(Tuner& t) {
   EvalWeights& w = TunableWeights;
   const char* kinds[7] = {"empty", "pawn", "knight", "bishop", "rook", "queen", "king"};
@@ -264,8 +275,6 @@ void AddParams(Tuner& t) {
       {"castlingLostPenalty", &w.castlingLostPenalty},
       {"kingAttackWeight", &w.kingAttackWeight},
       {"bishopPairBonus", &w.bishopPairBonus},
-      {"knightOutpostFactor", &w.knightOutpostFactor},
-      {"bishopOutpostFactor", &w.bishopOutpostFactor},
       {"rookOpenFileBonus", &w.rookOpenFileBonus},
       {"rookHalfOpenFileBonus", &w.rookHalfOpenFileBonus},
       {"rooksDoubledOpenBonus", &w.rooksDoubledOpenBonus},
@@ -278,9 +287,10 @@ void AddParams(Tuner& t) {
     t.params.push_back({"outpostWeight " + std::to_string(k), &w.outpostWeight[k], -1});
   t.users.assign(t.params.size(), {});
 
-  // A table entry is tuned when enough training positions use it: the
+  // A table entry is tuned when positions of enough training games use it
+  // (one game's positions share its result and much of its placement): the
   // owner's table index of each man, by stage.
-  constexpr size_t MinUsers = 40;
+  constexpr int MinGames = 30;
   std::vector<std::vector<int>> byEntry(4 * 7 * 64);
   for (size_t i = 0; i < t.samples.size(); ++i) {
     const Sample& s = t.samples[i];
@@ -299,7 +309,10 @@ void AddParams(Tuner& t) {
     for (int kind = PAWN; kind <= KING; ++kind)
       for (int index = 0; index < 64; ++index) {
         std::vector<int>& u = byEntry[(stage * 7 + kind) * 64 + index];
-        if (u.size() < MinUsers) continue;
+        int games = 0;
+        for (size_t j = 0; j < u.size() && games < MinGames; ++j)
+          games += j == 0 || t.samples[u[j]].game != t.samples[u[j - 1]].game;
+        if (games < MinGames) continue;
         t.params.push_back(
             {"table " + std::to_string(stage) + ' ' + kinds[kind] + ' ' + std::to_string(index),
              &w.stageTables[stage][kind][index], stage});
@@ -346,9 +359,9 @@ void WriteWeights(const char* path, const std::string& provenance) {
   const EvalWeights& w = TunableWeights;
   std::ofstream out(path);
   out << "// Modern's weights: Classic's terms fitted to the results of Korvane's own\n"
-         "// games by bench/texel_tune ("
+         "// games by bench/texel_tune: "
       << provenance
-      << ").\n"
+      << ".\n"
          "#pragma once\n\n#include \"eval/eval_weights.h\"\n\n"
          "// clang-format off\ninline constexpr EvalWeights ModernWeights = {\n";
   out << "  .pieceValue = {";
@@ -418,19 +431,21 @@ int Tune(int argc, char** argv) {
     if (!std::strcmp(argv[a], "--passes")) passes = std::atoi(argv[a + 1]);
     if (!std::strcmp(argv[a], "--threads")) t.threads = std::max(1, std::atoi(argv[a + 1]));
     if (!std::strcmp(argv[a], "--start")) start = argv[a + 1];
+    if (!std::strcmp(argv[a], "--l2")) t.l2 = std::atof(argv[a + 1]);
   }
   TunableWeights = std::strcmp(start, "modern") == 0 ? ModernWeights : ClassicWeights;
 
   std::ifstream in(argv[2]);
   std::string line;
   bool stageSet[4] = {};
-  std::mt19937 random(20261226);
   while (std::getline(in, line)) {
     const size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
     Sample s{};
     if (!ParseFen(line.substr(0, tab), s.pos).empty()) continue;
     s.result = std::stof(line.substr(tab + 1));
+    const size_t gameTab = line.find('\t', tab + 1);
+    s.game = gameTab == std::string::npos ? 0 : std::stoul(line.substr(gameTab + 1));
     EvalContext probe{};
     SetGameStage(probe, s.pos);
     s.stage = probe.gameStage;
@@ -438,7 +453,8 @@ int Tune(int argc, char** argv) {
       t.contexts[s.stage] = probe;
       stageSet[s.stage] = true;
     }
-    s.heldOut = random() % 10 == 0;
+    // Whole games are held out: positions of one game share its result.
+    s.heldOut = (s.game * 2654435761u >> 7) % 10 == 0;
     t.samples.push_back(s);
   }
   ReloadTables(t);
@@ -454,7 +470,8 @@ int Tune(int argc, char** argv) {
   std::fflush(stdout);
 
   AddParams(t);
-  std::printf("%zu weights tuned\n", t.params.size());
+  for (Param& p : t.params) p.start = *p.value;
+  std::printf("%zu weights tuned, L2 %g\n", t.params.size(), t.l2);
   EvalWeights best = TunableWeights;
   double bestHeld = heldOut;
   double bestTrain = train;
@@ -467,8 +484,10 @@ int Tune(int argc, char** argv) {
         bool moved = false;
         for (int step = 0; step < 4; ++step) {
           value += dir;
+          const double from = value - dir - t.params[p].start, to = value - t.params[p].start;
+          const double charge = t.l2 * counts.train * (to * to - from * from);
           const double trial = TrialError(t, p, train, fresh);
-          if (trial < train - 1e-9) {
+          if (trial + charge < train - 1e-9) {
             Accept(t, p, fresh);
             train = trial;
             moved = true;
@@ -498,9 +517,9 @@ int Tune(int argc, char** argv) {
   TunableWeights = best;
   char provenance[200];
   std::snprintf(provenance, sizeof provenance,
-                "%ld positions, K %.3f; MSE train %.5f -> %.5f, held-out %.5f -> %.5f",
-                counts.train + counts.heldOut, t.k, startTrain, bestTrain / counts.train, startHeld,
-                bestHeld / counts.heldOut);
+                "%ld positions, K %.3f, L2 %g;\n// MSE train %.5f -> %.5f, held-out %.5f -> %.5f",
+                counts.train + counts.heldOut, t.k, t.l2, startTrain, bestTrain / counts.train,
+                startHeld, bestHeld / counts.heldOut);
   WriteWeights(argv[3], provenance);
   std::printf("best: %s\nwrote %s\n", provenance, argv[3]);
   return 0;
@@ -513,6 +532,6 @@ int main(int argc, char** argv) {
   if (argc >= 2 && !std::strcmp(argv[1], "tune")) return Tune(argc, argv);
   std::fprintf(stderr, "usage: texel_tune extract OUT GAMES.pgn...\n"
                        "       texel_tune tune POSITIONS OUT.h [--passes N] [--threads N] "
-                       "[--start classic|modern]\n");
+                       "[--start classic|modern] [--l2 L]\n");
   return 2;
 }

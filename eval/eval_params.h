@@ -1,4 +1,5 @@
-// The evaluation's weights, in centipawns. Compiled in; nothing changes them.
+// Classic's weights, in centipawns: the sources of ClassicWeights
+// (eval/eval_weights.h). Compiled in; nothing changes them.
 #pragma once
 
 #include "board/position.h"

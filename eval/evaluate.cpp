@@ -59,13 +59,13 @@ int EvaluateWith(const EvalContext& eval, const Position& pos, int alpha, int be
   const PawnHashEntry* pawns;
   if constexpr (Traced || !UsesPawnTable<W>) {
     // Each side's material as the trace shows it; the sum above uses the balance.
+    // The pawns are scored afresh, for the trace to see each term and for the
+    // tuner, whose weights an entry of the table would not follow.
     if constexpr (Traced)
       for (int side : {WHITE, BLACK})
         for (int kind = PAWN; kind < KING; ++kind)
           TraceAdd(trace, TermMaterial, side,
                    pos.pieceLists[side][kind].count * W.pieceValue[kind]);
-    // The same entry the table would hold, computed afresh so that the trace
-    // sees each term.
     fresh.check = 0;
     s += EvaluatePawns<W, Traced>(eval, pos, fresh, trace);
     pawns = &fresh;
