@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 
 #include "eval/pawn_table.h"
 #include "search/modern_think.h"
@@ -155,7 +156,12 @@ void StartHelpers(HelperWorkers& helpers, const HashTables& tables, const Game& 
     h.counts.nodesSetAside = 0;
     h.counts.tbHitsSetAside = 0;
     h.worker.published = &h.counts;
-    h.thread = std::thread(RunHelper, std::ref(helpers), i, std::cref(game));
+    // Should the system refuse a thread, the search goes on with those started.
+    try {
+      h.thread = std::thread(RunHelper, std::ref(helpers), i, std::cref(game));
+    } catch (const std::system_error&) {
+      break;
+    }
   }
 }
 

@@ -114,9 +114,10 @@ TEST(SearchThreads, HelpersShareTheTableAndEndWithTheMainWorker) {
     limits.stop = &stop;
     const int move = s.Run(game, limits, c.options);
     EXPECT_TRUE(IsLegal(game.rootPosition, move)) << move;
-    if (c.options.searchMoveCount > 0)
+    if (c.options.searchMoveCount > 0) {
       EXPECT_TRUE(static_cast<Move>(move) == only.searchMoves[0] ||
                   static_cast<Move>(move) == only.searchMoves[1]);
+    }
     ASSERT_EQ(s.helpers.count, 3);
     uint64_t helperNodes = 0;
     for (int i = 0; i < s.helpers.count; ++i) {
