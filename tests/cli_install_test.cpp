@@ -50,7 +50,9 @@ TEST(Install, InstalledKorvaneFindsItsEngineAndPlays) {
   SendLine(engine, "position startpos moves e2e4 e7e5");
   SendLine(engine, "go depth 5");
   ASSERT_EQ(WaitForLine(engine, "bestmove ", line, AnswerMs), ReadStatus::Line);
-  EXPECT_TRUE(ContainsPattern(line, "^bestmove [a-h][1-8][a-h][1-8]$")) << line;
+  EXPECT_TRUE(ContainsPattern(
+      line, "^bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8][qrbn]?)?$"))
+      << line;
   StopEngineChild(engine);
   fs::remove_all(root);
 }
