@@ -37,6 +37,9 @@ constexpr int CounterMoveScore = 7000000;
 constexpr int BadCaptureScore = -1000000;
 constexpr int UnderPromotionScore = -2000000;
 
+constexpr int RazorDepth = 3;
+constexpr int RazorBase = 200;
+constexpr int RazorStep = 200;
 constexpr int ReverseFutilityDepth = 7;
 constexpr int ReverseFutilityMargin = 80;
 constexpr int NullMoveMinDepth = 2;
@@ -336,6 +339,11 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
   const bool hasPieces = pos.pieceCount[side] > 1;
 
   if (!pvNode && !inCheck && !excluded) {
+    // Razoring: far below alpha, a shallow node is worth its captures only.
+    if (depth <= RazorDepth && eval + RazorBase + RazorStep * depth <= alpha) {
+      const int v = ModernQuiesce(w, alpha, alpha + 1, ply);
+      if (v <= alpha) return v;
+    }
     // Reverse futility: far enough above beta, a shallow node stands.
     if (depth <= ReverseFutilityDepth && eval < ModernDecisive &&
         eval - ReverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta)
