@@ -4,7 +4,8 @@
 # lowest where E is below it), one thread and 64 MB each, through the match
 # runner; then for each E the score, the Elo difference with its 95 % error
 # bar, and the rating it puts Korvane at (Stockfish's setting plus the
-# difference) beside the one asked for.
+# difference) beside the one asked for (bench/strength_calibration_stats.py,
+# which also reads a finished run's directory again).
 #
 #   bench/strength_calibration.sh LABEL KORVANE TC GAMES ELO...
 #
@@ -14,10 +15,10 @@
 # divisor of GAMES and of 100), each block its own match over the next BLOCK/2
 # openings of bench/clock_openings.txt with colours swapped. At most JOBS
 # (default 3) matches run at a time. Debian package: stockfish. Example:
-#   bench/strength_calibration.sh main build/release/korvane 10+0.1 100 1400 1800 2200
+#   bench/strength_calibration.sh main build/release/korvane 10+0.1 40 1000 1200 1400 1600 1800 1900
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ $# -ge 5 ] || { sed -n 2,17p "$0"; exit 2; }
+[ $# -ge 5 ] || { sed -n 2,18p "$0"; exit 2; }
 label=$1 korvane=$(realpath "$2") tc=$3 games=$4
 shift 4
 levels=("$@")
@@ -65,36 +66,4 @@ export -f play
 export out runner stockfish tc block
 
 printf '%s\n' "${tasks[@]}" | xargs -P "$jobs" -L 1 bash -c 'play $0 $1 $2'
-python3 - "$out" "${levels[@]}" << 'EOF' | tee "$out/summary.txt"
-import glob, math, re, sys
-sys.path.insert(0, "bench")
-from clock_match_stats import elo, games
-
-out, levels = sys.argv[1], [int(e) for e in sys.argv[2:]]
-print("%6s %10s %6s %7s %19s %16s %8s" %
-      ("UCI_Elo", "Stockfish", "games", "score", "Elo [95 %]", "Korvane rated", "off by"))
-for level in levels:
-    w = d = n = 0
-    sf = None
-    for path in glob.glob("%s/elo%d-sf*-*.pgn" % (out, level)):
-        sf = int(re.search(r"-sf(\d+)-", path).group(1))
-        for headers, _ in games(path):
-            result = headers.get("Result", "*")
-            if result not in ("1-0", "0-1", "1/2-1/2"):
-                continue
-            ours = 0 if "Korvane" in headers.get("White", "") else 1
-            points = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[result]
-            points = points if ours == 0 else 1 - points
-            n += 1
-            w += points == 1
-            d += points == 0.5
-    if n == 0:
-        continue
-    p = (w + d / 2) / n
-    l = n - w - d
-    sd = math.sqrt((w * (1 - p) ** 2 + d * (0.5 - p) ** 2 + l * p ** 2) / n) / math.sqrt(n)
-    diff, low, high = elo(p), elo(p - 1.96 * sd), elo(p + 1.96 * sd)
-    rated = sf + diff
-    print("%6d %10d %6d %6.1f%% %5.0f [%5.0f,%5.0f] %8.0f +-%4.0f %+8.0f" %
-          (level, sf, n, 100 * p, diff, low, high, rated, (high - low) / 2, rated - level))
-EOF
+python3 bench/strength_calibration_stats.py "$out" "${levels[@]}" | tee "$out/summary.txt"

@@ -23,7 +23,7 @@ struct StrengthAnchor {
 constexpr StrengthAnchor Anchors[] = {
     {1000, 180, 4, 520, 350},
     {1400, 2500, 4, 250, 170},
-    {1800, 300000, 2, 30, 25},
+    {1800, 200000, 2, 40, 30},
     {1900, 10000000, 1, 0, 0},
 };
 constexpr int AnchorCount = sizeof(Anchors) / sizeof(Anchors[0]);
