@@ -13,17 +13,19 @@
 # KORVANE is the korvane executable to measure, TC is BASE+INC in seconds,
 # GAMES the games per rating, played in blocks of BLOCK games (default 20; a
 # divisor of GAMES and of 100), each block its own match over the next BLOCK/2
-# openings of bench/clock_openings.txt with colours swapped. At most JOBS
-# (default 3) matches run at a time. Debian package: stockfish. Example:
+# openings of bench/clock_openings.txt with colours swapped, from opening
+# SKIP + 1 on (default 0; another run's SKIP plays other openings). At most
+# JOBS (default 3) matches run at a time. Debian package: stockfish. Example:
 #   bench/strength_calibration.sh main build/release/korvane 10+0.1 40 1000 1200 1400 1600 1800 1900
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ $# -ge 5 ] || { sed -n 2,18p "$0"; exit 2; }
+[ $# -ge 5 ] || { sed -n 2,19p "$0"; exit 2; }
 label=$1 korvane=$(realpath "$2") tc=$3 games=$4
 shift 4
 levels=("$@")
 jobs=${JOBS:-3}
 block=${BLOCK:-20}
+skip=${SKIP:-0}
 stockfish=${STOCKFISH:-/usr/games/stockfish}
 out=build/strength_calibration/$label-$tc
 mkdir -p "$out/tools"
@@ -45,7 +47,7 @@ tasks=()
 for elo in "${levels[@]}"; do
   sf=$((elo < sfMin ? sfMin : elo > sfMax ? sfMax : elo))
   for ((b = 0; b < blocks; b++)); do
-    awk -v first=$(((b * per) % 50)) -v per=$per 'NR > first && NR <= first + per' \
+    awk -v first=$(((skip + b * per) % 50)) -v per=$per 'NR > first && NR <= first + per' \
       "$out/openings.all" > "$out/openings.$b"
     tasks+=("$elo $sf $b")
   done
