@@ -5,10 +5,10 @@
 #include "eval/evaluate.h"
 #include "search/search_state.h"
 
-// The one door from the Modern search to the evaluation, so that it can take
-// weights of its own without touching the nodes.
+// The one door from the Modern search to the evaluation: the same terms as
+// Classic's with the Modern weights, tuned on Korvane's own games.
 inline int ModernEvaluate(const SearchWorker& w, const Position& pos, int alpha, int beta) {
-  return Evaluate(w.eval, pos, alpha, beta);
+  return EvaluateModern(w.eval, pos, alpha, beta);
 }
 
 // Scores at or beyond this are mates, tablebase results or the table's
