@@ -11,6 +11,7 @@
 #include "board/movegen.h"
 #include "board/static_exchange.h"
 #include "egtb/tb_adapter.h"
+#include "search/draws.h"
 #include "search/quiesce.h"
 #include "search/scores.h"
 #include "search/time_control.h"
@@ -92,24 +93,6 @@ inline void Gravity(int16_t& entry, int bonus) {
 
 inline int PreviousPieceTo(const ModernTables& m, int ply, int back) {
   return ply >= back ? m.pieceTo[ply - back] : 0;
-}
-
-inline bool IsRepetition(const SearchWorker& w, HashKey key, int ply, int halfmoveClock) {
-  for (int d = 2; d <= halfmoveClock; d += 2) {
-    const int index = w.gameLength + ply - d;
-    if (index < 1) break;
-    if (w.gameKeys[index] == key) return true;
-  }
-  return false;
-}
-
-// Appends the node's key (without the stage's) to the line's keys, as the
-// game's keys are kept; true on a fifty-move or repetition draw.
-inline bool RecordAndCheckDraw(SearchWorker& w, const Position& pos, int ply) {
-  const HashKey recorded = pos.key ^ StageKeys[w.eval.gameStage];
-  w.gameKeys[w.gameLength + ply] = recorded;
-  if (pos.halfmoveClock >= 100) return true;
-  return IsRepetition(w, recorded, ply, pos.halfmoveClock);
 }
 
 // Two bare kings draw; few enough men take the tablebases' score. -1 for

@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "egtb/tb_adapter.h"
 #include "eval/pawns.h"
+#include "search/draws.h"
 #include "search/quiesce.h"
 #include "search/scores.h"
 #include "search/time_control.h"
@@ -57,24 +58,6 @@ inline bool IsFullWindow(const SearchWorker& w, int alpha, int beta, int ply) {
            beta >= std::min(w.rootBeta, DecisiveScore);
   return alpha <= std::max(-w.rootBeta, -DecisiveScore) &&
          beta >= std::min(-w.rootAlpha, DecisiveScore);
-}
-
-inline bool IsRepetition(const SearchWorker& w, HashKey key, int ply, int halfmoveClock) {
-  for (int d = 2; d <= halfmoveClock; d += 2) {
-    const int index = w.gameLength + ply - d;
-    if (index < 1) break;
-    if (w.gameKeys[index] == key) return true;
-  }
-  return false;
-}
-
-// Appends the node's key (without the stage's) to the line's keys; true when
-// the fifty-move rule or a repetition makes the node a draw.
-inline bool RecordAndCheckDraw(SearchWorker& w, const Position& pos, int ply) {
-  const HashKey recorded = pos.key ^ StageKeys[w.eval.gameStage];
-  w.gameKeys[w.gameLength + ply] = recorded;
-  if (pos.halfmoveClock >= 100) return true;
-  return IsRepetition(w, recorded, ply, pos.halfmoveClock);
 }
 
 // In the later stages: two bare kings are a draw, and a position of few enough
