@@ -13,12 +13,6 @@
 
 namespace {
 
-// The driver's bounds, as the main worker's.
-constexpr int MaxIterationDepth = 58;
-constexpr int AspirationWindow = 25;
-constexpr int RootDepthOffset = 48;
-constexpr int ReSearches = 2;
-
 // Which iterations a helper leaves out: helper n (from 1) searches depth d
 // unless ((d + SkipPhase[k]) / SkipSize[k]) is odd, k = (n - 1) mod 20. Two
 // helpers search alternate depths, more search runs of two, three or four
@@ -53,21 +47,10 @@ void SetCountsAside(SearchWorker& w) {
 // One iteration inside an aspiration window around the last score, widened
 // on a failure as the main worker widens it.
 int HelperIteration(SearchWorker& w, bool first) {
-  w.rootAlpha = first ? -MateScore : w.prevIterationScore - AspirationWindow;
-  w.rootBeta = first ? MateScore : w.prevIterationScore + AspirationWindow;
+  OpenRootWindow(w, first, w.prevIterationScore);
   for (int allowance = ReSearches;; --allowance) {
-    const int score =
-        Search(w, w.rootAlpha, w.rootBeta, w.iterationDepth * 64 + RootDepthOffset - 64, 0);
-    if (score == TimeoutScore || allowance == 0) return score;
-    if (score <= w.rootAlpha) {
-      w.rootBeta = allowance == ReSearches ? w.rootAlpha + 1 : MateScore;
-      w.rootAlpha = -MateScore;
-    } else if (score >= w.rootBeta) {
-      w.rootAlpha = allowance == ReSearches ? w.rootBeta - 1 : -MateScore;
-      w.rootBeta = MateScore;
-    } else {
-      return score;
-    }
+    const int score = Search(w, w.rootAlpha, w.rootBeta, RootDepth(w.iterationDepth), 0);
+    if (!WidenRootWindow(w, score, allowance)) return score;
   }
 }
 

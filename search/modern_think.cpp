@@ -13,9 +13,9 @@
 namespace {
 
 // Past this the plies of a line would leave the worker's ply stack.
-constexpr int MaxIterationDepth = MaxPly - 14;
+constexpr int ModernMaxIteration = MaxPly - 14;
 constexpr int AspirationDepth = 4;
-constexpr int AspirationWindow = 18;
+constexpr int ModernAspirationWindow = 18;
 constexpr int FullWindowDelta = 600;
 constexpr int CurrentMoveReportDepth = 4;
 constexpr int RootFailLowDepth = 3;
@@ -105,7 +105,7 @@ void SortRoot(ModernTables& m, int first, int last) {
 void SearchLine(SearchWorker& w, int depth, int line) {
   ModernTables& m = w.modern;
   const int previous = m.root[line].previousScore;
-  int delta = AspirationWindow;
+  int delta = ModernAspirationWindow;
   int alpha = -MateScore, beta = MateScore;
   if (depth >= AspirationDepth && std::abs(previous) < ModernDecisive) {
     alpha = previous - delta;
@@ -143,7 +143,7 @@ int ThinkModern(SearchWorker& w, HashTables& tables, const Game& game, const Sea
   if (m.rootCount == 0) return 0;
   const int lines = std::clamp(options.multiPv, 1, m.rootCount);
 
-  for (w.iterationDepth = 1; w.iterationDepth <= MaxIterationDepth; ++w.iterationDepth) {
+  for (w.iterationDepth = 1; w.iterationDepth <= ModernMaxIteration; ++w.iterationDepth) {
     if (w.iterationDepth > limits.maxDepth) break;
     reports.depth(reports.context, w.iterationDepth);
     if (StopSeen(w)) break;

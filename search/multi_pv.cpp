@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr int MaxIterationDepth = 58;
-constexpr int AspirationWindow = 25;
-constexpr int RootDepthOffset = 48;
-constexpr int ReSearches = 2;
 constexpr int OnePly = 64;
 constexpr int RootExtension = 48;
 constexpr int ExtensionPlyLimit = 57;
@@ -171,28 +167,11 @@ int SearchPass(SearchWorker& w, MultiPvRoot& r, const Position& root, int alpha,
 // around the line's last score that widens as Think's does. TimeoutScore on
 // a timeout or a stop.
 int SearchLine(SearchWorker& w, MultiPvRoot& r, const Position& root, int lineIndex, int& chosen) {
-  if (w.iterationDepth == w.startDepth) {
-    w.rootAlpha = -MateScore;
-    w.rootBeta = MateScore;
-  } else {
-    w.rootAlpha = r.lineScores[lineIndex] - AspirationWindow;
-    w.rootBeta = r.lineScores[lineIndex] + AspirationWindow;
-  }
-  const int depth = w.iterationDepth * 64 + RootDepthOffset - 64;
-  int allowance = ReSearches;
-  for (;;) {
+  OpenRootWindow(w, w.iterationDepth == w.startDepth, r.lineScores[lineIndex]);
+  const int depth = RootDepth(w.iterationDepth);
+  for (int allowance = ReSearches;; --allowance) {
     const int score = SearchPass(w, r, root, w.rootAlpha, w.rootBeta, depth, lineIndex, chosen);
-    if (score == TimeoutScore || allowance == 0) return score;
-    if (score <= w.rootAlpha) {
-      w.rootBeta = allowance == ReSearches ? w.rootAlpha + 1 : MateScore;
-      w.rootAlpha = -MateScore;
-    } else if (score >= w.rootBeta) {
-      w.rootAlpha = allowance == ReSearches ? w.rootBeta - 1 : -MateScore;
-      w.rootBeta = MateScore;
-    } else {
-      return score;
-    }
-    allowance -= 1;
+    if (!WidenRootWindow(w, score, allowance)) return score;
   }
 }
 

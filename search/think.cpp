@@ -12,11 +12,7 @@
 
 namespace {
 
-constexpr int MaxIterationDepth = 58;
-constexpr int AspirationWindow = 25;
-constexpr int RootDepthOffset = 48;
 constexpr int MaxGeneration = 100;
-constexpr int ReSearches = 2;
 
 // Resumes shallower when the game went the way the last variation predicted.
 int ChooseStartDepth(const SearchWorker& w, Move lastMove) {
@@ -42,28 +38,10 @@ void PlantPv(SearchWorker& w, const Position& root) {
 // One iteration: the root search inside an aspiration window that widens at
 // most twice; a third failure is accepted as the iteration's score.
 int SearchIteration(SearchWorker& w) {
-  if (w.iterationDepth == w.startDepth) {
-    w.rootAlpha = -MateScore;
-    w.rootBeta = MateScore;
-  } else {
-    w.rootAlpha = w.prevIterationScore - AspirationWindow;
-    w.rootBeta = w.prevIterationScore + AspirationWindow;
-  }
-  int allowance = ReSearches;
-  for (;;) {
-    const int score =
-        Search(w, w.rootAlpha, w.rootBeta, w.iterationDepth * 64 + RootDepthOffset - 64, 0);
-    if (score == TimeoutScore || allowance == 0) return score;
-    if (score <= w.rootAlpha) {
-      w.rootBeta = allowance == ReSearches ? w.rootAlpha + 1 : MateScore;
-      w.rootAlpha = -MateScore;
-    } else if (score >= w.rootBeta) {
-      w.rootAlpha = allowance == ReSearches ? w.rootBeta - 1 : -MateScore;
-      w.rootBeta = MateScore;
-    } else {
-      return score;
-    }
-    allowance -= 1;
+  OpenRootWindow(w, w.iterationDepth == w.startDepth, w.prevIterationScore);
+  for (int allowance = ReSearches;; --allowance) {
+    const int score = Search(w, w.rootAlpha, w.rootBeta, RootDepth(w.iterationDepth), 0);
+    if (!WidenRootWindow(w, score, allowance)) return score;
   }
 }
 
