@@ -158,6 +158,19 @@ void ScoreMoves(const SearchWorker& w, const Position& pos, MoveList& list, int 
   }
 }
 
+// A quiescence child's score taken into the node's best score, alpha and
+// variation; true on a cut-off.
+inline bool TakeQuiescenceScore(SearchWorker& w, int ply, Move move, int v, int& best, int& alpha,
+                                int beta) {
+  if (v <= best) return false;
+  best = v;
+  if (v <= alpha) return false;
+  UpdatePv(w, ply, move);
+  if (v >= beta) return true;
+  alpha = v;
+  return false;
+}
+
 } // namespace
 
 int PieceToOf(const Position& pos, Move move) {
@@ -225,14 +238,7 @@ int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply) {
       w.nodeCount += 1;
       w.pollCounter += 1;
       const int v = -ModernQuiesce(w, -beta, -alpha, ply + 1);
-      if (v > best) {
-        best = v;
-        if (v > alpha) {
-          UpdatePv(w, ply, move);
-          if (v >= beta) return v;
-          alpha = v;
-        }
-      }
+      if (TakeQuiescenceScore(w, ply, move, v, best, alpha, beta)) return v;
     }
     return best;
   }
@@ -256,14 +262,7 @@ int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply) {
     CopyPosition(w.plyStack[ply + 1], pos);
     MakeCapture(w.plyStack[ply + 1], move);
     const int v = -ModernQuiesce(w, -beta, -alpha, ply + 1);
-    if (v > best) {
-      best = v;
-      if (v > alpha) {
-        UpdatePv(w, ply, move);
-        if (v >= beta) return v;
-        alpha = v;
-      }
-    }
+    if (TakeQuiescenceScore(w, ply, move, v, best, alpha, beta)) return v;
   }
   return best;
 }
