@@ -93,4 +93,5 @@ inline constexpr EvalWeights ClassicWeights = MakeClassicWeights();
 
 // Whether a term function is compiled for Classic's weights, whose material
 // balance and piece-square tables the position and the context hold ready.
-template <const EvalWeights& W> constexpr bool IsClassic = &W == &ClassicWeights;
+template <const EvalWeights& W> constexpr bool IsClassic = false;
+template <> constexpr bool IsClassic<ClassicWeights> = true;

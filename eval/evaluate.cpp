@@ -47,7 +47,8 @@ template <const EvalWeights& W> int Material(const Position& pos) {
 
 // The weights that are neither Classic's nor Modern's are the tuner's, which
 // change between calls: their pawns are scored afresh each time.
-template <const EvalWeights& W> constexpr bool UsesPawnTable = IsClassic<W> || &W == &ModernWeights;
+template <const EvalWeights& W> constexpr bool UsesPawnTable = IsClassic<W>;
+template <> constexpr bool UsesPawnTable<ModernWeights> = true;
 
 template <const EvalWeights& W, bool Traced>
 int EvaluateWith(const EvalContext& eval, const Position& pos, int alpha, int beta,
