@@ -15,10 +15,27 @@ inline HashKey KeyAfterMove(const Position& pos, Move move) {
   const int from = MoveFrom(move), to = MoveTo(move);
   const BoardSquare mover = pos.board[from];
   const int code = PieceCode(mover.kind, mover.side);
-  HashKey key = pos.key ^ PieceKeys[code][from] ^ PieceKeys[code][to] ^ BlackToMoveKey ^
-                WhiteToMoveKey;
+  HashKey key =
+      pos.key ^ PieceKeys[code][from] ^ PieceKeys[code][to] ^ BlackToMoveKey ^ WhiteToMoveKey;
   const BoardSquare victim = pos.board[to];
   if (victim.kind != EMPTY) key ^= PieceKeys[PieceCode(victim.kind, victim.side)][to];
   if (pos.epSquare) key ^= EpKeys[pos.epSquare] ^ EpKeys[0];
   return key;
+}
+
+// The key after passing the move: the other side to move, no en-passant square.
+inline HashKey KeyAfterNullMove(const Position& pos) {
+  return pos.key ^ WhiteToMoveKey ^ BlackToMoveKey ^ EpKeys[pos.epSquare] ^ EpKeys[0];
+}
+
+// Passes the move into `child`: the other side to move, no en-passant square,
+// no last move, the material seen from the new side and a fresh fifty-move count.
+inline void MakeNullMove(const Position& pos, Position& child) {
+  CopyPosition(child, pos);
+  child.sideToMove = pos.sideToMove ^ 1;
+  child.key = KeyAfterNullMove(pos);
+  child.epSquare = 0;
+  child.lastMove = 0;
+  child.material = -pos.material;
+  child.halfmoveClock = 0;
 }

@@ -107,19 +107,6 @@ inline int ProbeTablebases(SearchWorker& w, const Position& pos, int ply) {
   return tb;
 }
 
-inline void MakeNullMove(const Position& pos, Position& child) {
-  CopyPosition(child, pos);
-  child.sideToMove = pos.sideToMove ^ 1;
-  child.key ^= WhiteToMoveKey;
-  child.key ^= BlackToMoveKey;
-  child.key ^= EpKeys[pos.epSquare];
-  child.key ^= EpKeys[0];
-  child.epSquare = 0;
-  child.lastMove = 0;
-  child.material = -pos.material;
-  child.halfmoveClock = 0;
-}
-
 inline bool IsQuiet(Move move) {
   return (MoveFlags(move) & (MOVE_CAPTURE | MOVE_PROMOTION)) == 0;
 }

@@ -74,20 +74,6 @@ inline int ProbeTablebases(SearchWorker& w, const Position& pos, int ply) {
   return tb;
 }
 
-inline HashKey KeyAfterNullMove(const Position& pos) {
-  return pos.key ^ WhiteToMoveKey ^ BlackToMoveKey ^ EpKeys[pos.epSquare] ^ EpKeys[0];
-}
-
-inline void MakeNullMove(const Position& pos, Position& child) {
-  CopyPosition(child, pos);
-  child.sideToMove = pos.sideToMove ^ 1;
-  child.key = KeyAfterNullMove(pos);
-  child.epSquare = 0;
-  child.lastMove = 0;
-  child.material = -pos.material;
-  child.halfmoveClock = 0;
-}
-
 // Passes the move: a reduced search that still fails high cuts the node off
 // (verified deep in the tree by a search with the same side to move). Sets
 // `threat` when passing loses by force. Returns the node's score on a cut-off
