@@ -328,14 +328,27 @@ double TrialError(Tuner& t, size_t p, double total, std::vector<double>& fresh) 
     LoadOtherTables(t.contexts[t.params[p].stage], TunableWeights);
     const std::vector<int>& u = t.users[p];
     fresh.resize(u.size());
-    double delta = 0;
-    for (size_t j = 0; j < u.size(); ++j) {
-      const Sample& s = t.samples[u[j]];
-      const double d = s.result - Sigmoid(t.k, WhiteScore(t, s));
-      fresh[j] = d * d;
-      delta += fresh[j] - t.error[u[j]];
-    }
-    return total + delta;
+    auto slice = [&](size_t first, size_t stride) {
+      double delta = 0;
+      for (size_t j = first; j < u.size(); j += stride) {
+        const Sample& s = t.samples[u[j]];
+        const double d = s.result - Sigmoid(t.k, WhiteScore(t, s));
+        fresh[j] = d * d;
+        delta += fresh[j] - t.error[u[j]];
+      }
+      return delta;
+    };
+    // The common entries (a castled king, a rook at home) touch most of the
+    // positions: those are shared out, the rest are not worth a thread.
+    const size_t stride = u.size() < 8192 ? 1 : size_t(t.threads);
+    std::vector<double> deltas(stride);
+    std::vector<std::thread> workers;
+    for (size_t w = 1; w < stride; ++w)
+      workers.emplace_back([&, w] { deltas[w] = slice(w, stride); });
+    deltas[0] = slice(0, stride);
+    for (std::thread& worker : workers) worker.join();
+    for (double delta : deltas) total += delta;
+    return total;
   }
   double train, heldOut;
   AllErrors(t, t.k, fresh, train, heldOut);
