@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "board/captures.h"
 #include "board/hash_keys.h"
@@ -116,13 +117,13 @@ inline int ExchangeOf(const Position& pos, Move move) {
 }
 
 // The generator's scores keep good captures and queen promotions; the rest
-// is ordered here: killers, the counter-move, quiet moves by history, then
+// (from entry `first` on) is ordered here: killers, the counter-move, quiet moves by history, then
 // losing captures and under-promotions.
-void ScoreMoves(const SearchWorker& w, const Position& pos, MoveList& list, int ply,
+void ScoreMoves(const SearchWorker& w, const Position& pos, MoveList& list, int first, int ply,
                 Move hashMove) {
   const ModernTables& m = w.modern;
   const Move counter = m.counterMoves[PreviousPieceTo(m, ply, 1)];
-  for (int i = 0; i < list.count; ++i) {
+  for (int i = first; i < list.count; ++i) {
     MoveEntry& e = list.entries[i];
     const Move move = e.move;
     const int flags = MoveFlags(move);
@@ -143,6 +144,15 @@ void ScoreMoves(const SearchWorker& w, const Position& pos, MoveList& list, int 
     else
       e.score = QuietHistory(w, ply, move);
   }
+}
+
+// Moves left out are scored below every other, so that picking stops once
+// only they are left.
+constexpr int SkippedScore = std::numeric_limits<int>::min();
+
+void SkipQuietMoves(MoveList& list, int from) {
+  for (int i = from; i < list.count; ++i)
+    if (IsQuiet(list.entries[i].move)) list.entries[i].score = SkippedScore;
 }
 
 // A quiescence child's score taken into the node's best score, alpha and
@@ -358,23 +368,33 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
     }
   }
 
+  // The hash move goes first and often cuts the node off: the other moves
+  // are scored only once it has not. It is the one move above every
+  // generator score, so the order is the same as scoring all at once.
   MoveList& list = w.plyMoveLists[ply];
   GenerateMoves(pos, list);
-  ScoreMoves(w, pos, list, ply, hashMove);
+  int scoredFrom = 0;
+  for (int i = 0; i < list.count; ++i)
+    if (list.entries[i].move == hashMove) {
+      list.entries[i].score = HashMoveScore;
+      scoredFrom = 1;
+      break;
+    }
+  if (scoredFrom == 0) ScoreMoves(w, pos, list, 0, ply, hashMove);
 
   int best = ply - MateScore;
   Move bestMove = 0;
   int moveCount = 0;
   Move quiets[64];
   int quietCount = 0;
-  bool skipQuiets = false;
   for (int i = 0; i < list.count; ++i) {
+    if (i == scoredFrom && i > 0) ScoreMoves(w, pos, list, i, ply, hashMove);
     PickNext(list, i);
     const Move move = list.entries[i].move;
     const int orderScore = list.entries[i].score;
+    if (orderScore == SkippedScore) break;
     if (move == excluded) continue;
     const bool quiet = IsQuiet(move);
-    if (quiet && skipQuiets) continue;
     // A plain quiet move's ordering score is its history already.
     const int history = !quiet                          ? 0
                         : orderScore < CounterMoveScore ? orderScore
@@ -385,14 +405,15 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
     // made: most moves of a shallow node end here.
     if (best > -ModernDecisive && hasPieces) {
       if (quiet) {
-        if (depth <= LateMoveDepth && moveCount >= LateMoveLimit(depth, improving)) {
-          skipQuiets = true;
+        // Past the move count, or futile at this reduction (and so at the
+        // larger ones of later moves), no quiet move is searched any more.
+        const int lmrDepth = std::max(depth - 1 - reduction, 0);
+        if ((depth <= LateMoveDepth && moveCount >= LateMoveLimit(depth, improving)) ||
+            (!inCheck && lmrDepth <= FutilityDepth &&
+             eval + FutilityBase + FutilityStep * lmrDepth <= alpha)) {
+          SkipQuietMoves(list, i + 1);
           continue;
         }
-        const int lmrDepth = std::max(depth - 1 - reduction, 0);
-        if (!inCheck && lmrDepth <= FutilityDepth &&
-            eval + FutilityBase + FutilityStep * lmrDepth <= alpha)
-          continue;
         if (lmrDepth <= HistoryPruneDepth && history < -HistoryPruneStep * depth) continue;
         if (lmrDepth <= FutilityDepth &&
             ExchangeOf(pos, move) < -QuietSeeStep * lmrDepth * lmrDepth)
