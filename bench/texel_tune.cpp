@@ -489,6 +489,7 @@ int Tune(int argc, char** argv) {
   double bestHeld = heldOut;
   double bestTrain = train;
   std::vector<double> fresh;
+  int worse = 0; // passes in a row that did not beat the best
   for (int pass = 1; pass <= passes; ++pass) {
     int changed = 0;
     for (size_t p = 0; p < t.params.size(); ++p) {
@@ -521,10 +522,16 @@ int Tune(int argc, char** argv) {
     std::printf("pass %d: %d weights moved, MSE train %.6f held-out %.6f\n", pass, changed,
                 train / counts.train, heldOut / counts.heldOut);
     std::fflush(stdout);
-    if (heldOut >= bestHeld) break;
-    best = TunableWeights;
-    bestHeld = heldOut;
-    bestTrain = train;
+    // The held-out games are few and their error noisy: a pass that does not
+    // improve on the best is given one more before the descent stops.
+    if (heldOut < bestHeld) {
+      best = TunableWeights;
+      bestHeld = heldOut;
+      bestTrain = train;
+      worse = 0;
+    } else if (++worse == 2) {
+      break;
+    }
     if (changed == 0) break;
   }
   TunableWeights = best;
