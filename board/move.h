@@ -53,3 +53,40 @@ inline void PickNext(MoveList& list, int i) {
     if (list.entries[j].score > list.entries[best].score) best = j;
   if (best != i) std::swap(list.entries[i], list.entries[best]);
 }
+
+// PickNext(list, i) for i + 1 < count, returning the entry that
+// PickNext(list, i + 1) would then swap into place i + 1: one scan for two
+// picks. The scan finds the two earliest best of i + 1..count-1; entry i,
+// when it loses, moves into the first one's place and competes for the
+// second pick from there.
+inline int PickNextTwo(MoveList& list, int i) {
+  MoveEntry* e = list.entries;
+  const int count = list.count;
+  int first = i + 1, second = -1;
+  int firstScore = e[first].score, secondScore = 0;
+  if (i + 2 < count) {
+    second = i + 2;
+    secondScore = e[second].score;
+    if (secondScore > firstScore) {
+      std::swap(first, second);
+      std::swap(firstScore, secondScore);
+    }
+  }
+  for (int j = i + 3; j < count; ++j) {
+    const int score = e[j].score;
+    if (score > firstScore) {
+      second = first;
+      secondScore = firstScore;
+      first = j;
+      firstScore = score;
+    } else if (score > secondScore) {
+      second = j;
+      secondScore = score;
+    }
+  }
+  const int score = e[i].score;
+  if (score >= firstScore) return first;
+  std::swap(e[i], e[first]);
+  if (second < 0 || score > secondScore || (score == secondScore && first < second)) return first;
+  return second;
+}
