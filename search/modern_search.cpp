@@ -13,7 +13,6 @@
 #include "board/static_exchange.h"
 #include "egtb/tb_adapter.h"
 #include "search/draws.h"
-#include "search/quiesce.h"
 #include "search/scores.h"
 #include "search/time_control.h"
 #include "search/transposition.h"
@@ -27,7 +26,6 @@ constexpr int NoEval = -MateScore;
 // QuiescePlyLimit: both stay inside the worker's ply stack.
 constexpr int MaxSearchPly = MaxPly - 12;
 constexpr int QuiescePlyLimit = MaxPly - 2;
-constexpr int KingCaptureScore = DecisiveScore;
 constexpr int HistoryLimit = 16384;
 
 // Ordering scores beside the generator's (hash move 50M, queen promotion
@@ -56,6 +54,9 @@ constexpr int QuietSeeStep = 25;
 constexpr int CaptureSeeDepth = 6;
 constexpr int CaptureSeeStep = 100;
 constexpr int SingularMinDepth = 8;
+constexpr int ProbCutDepth = 5;
+constexpr int ProbCutMargin = 200;
+constexpr int ProbCutReduction = 4;
 constexpr int ReduceMinDepth = 3;
 constexpr int HistoryReductionStep = 8000;
 constexpr int QuiescenceMargin = 50;
@@ -112,17 +113,46 @@ inline bool IsQuiet(Move move) {
   return (MoveFlags(move) & (MOVE_CAPTURE | MOVE_PROMOTION)) == 0;
 }
 
-inline int ExchangeOf(const Position& pos, Move move) {
-  return StaticExchange(MoveTo(move), pos, pos.sideToMove, MoveFrom(move));
+// A node's occupancy, read for its first exchange and kept for the others.
+struct NodeOccupancy {
+  Occupancy bits;
+  bool read = false;
+};
+
+inline int ExchangeOf(const Position& pos, Move move, NodeOccupancy& occupancy) {
+  if (!occupancy.read) {
+    occupancy.bits = ReadOccupancy(pos);
+    occupancy.read = true;
+  }
+  return StaticExchange(MoveTo(move), pos, pos.sideToMove, MoveFrom(move), occupancy.bits);
+}
+
+// The rows of the histories that a node's quiet moves read: the side's
+// from-to table and the continuation rows of the two moves before.
+struct QuietHistoryRows {
+  const int16_t (*fromTo)[64];
+  const int16_t* back1;
+  const int16_t* back2;
+};
+
+inline QuietHistoryRows RowsAt(const ModernTables& m, const Position& pos, int ply) {
+  return {m.history[pos.sideToMove], m.continuation[PreviousPieceTo(m, ply, 1)],
+          m.continuation[PreviousPieceTo(m, ply, 2)]};
+}
+
+inline int QuietHistoryOf(const QuietHistoryRows& rows, const Position& pos, Move move) {
+  const int pieceTo = PieceToOf(pos, move);
+  return rows.fromTo[MoveFrom(move)][MoveTo(move)] + rows.back1[pieceTo] + rows.back2[pieceTo];
 }
 
 // The generator's scores keep good captures and queen promotions; the rest
-// (from entry `first` on) is ordered here: killers, the counter-move, quiet moves by history, then
-// losing captures and under-promotions.
+// (from entry `first` on) is ordered here: killers, the counter-move, quiet
+// moves by history, then losing captures and under-promotions.
 void ScoreMoves(const SearchWorker& w, const Position& pos, MoveList& list, int first, int ply,
                 Move hashMove) {
   const ModernTables& m = w.modern;
   const Move counter = m.counterMoves[PreviousPieceTo(m, ply, 1)];
+  const QuietHistoryRows rows = RowsAt(m, pos, ply);
   for (int i = first; i < list.count; ++i) {
     MoveEntry& e = list.entries[i];
     const Move move = e.move;
@@ -142,7 +172,7 @@ void ScoreMoves(const SearchWorker& w, const Position& pos, MoveList& list, int 
     else if (move == counter)
       e.score = CounterMoveScore;
     else
-      e.score = QuietHistory(w, ply, move);
+      e.score = QuietHistoryOf(rows, pos, move);
   }
 }
 
@@ -153,6 +183,18 @@ constexpr int SkippedScore = std::numeric_limits<int>::min();
 void SkipQuietMoves(MoveList& list, int from) {
   for (int i = from; i < list.count; ++i)
     if (IsQuiet(list.entries[i].move)) list.entries[i].score = SkippedScore;
+}
+
+// The table's score for the key, of any depth, where it bounds the value
+// beyond the static evaluation: a lower bound above it or an upper bound
+// below it. Two probes of the bucket the node's probe has just read.
+int TableRefinedEval(const TranspositionTable& tt, HashKey key, int eval) {
+  int threat = 0, nullAdvice = 1, move = 0;
+  const int lower = TtProbe(tt, key, -MateScore, -MateScore + 1, 0, &threat, &nullAdvice, &move);
+  if (lower != TtMiss && lower > eval && lower < ModernDecisive) return lower;
+  const int upper = TtProbe(tt, key, MateScore - 1, MateScore, 0, &threat, &nullAdvice, &move);
+  if (upper != TtMiss && upper < eval && upper > -ModernDecisive) return upper;
+  return eval;
 }
 
 // A quiescence child's score taken into the node's best score, alpha and
@@ -170,18 +212,9 @@ inline bool TakeQuiescenceScore(SearchWorker& w, int ply, Move move, int v, int&
 
 } // namespace
 
-int PieceToOf(const Position& pos, Move move) {
-  const BoardSquare mover = pos.board[MoveFrom(move)];
-  return PieceCode(mover.kind, mover.side) * 64 + MoveTo(move);
-}
-
 int QuietHistory(const SearchWorker& w, int ply, Move move) {
-  const ModernTables& m = w.modern;
   const Position& pos = w.plyStack[ply];
-  const int pieceTo = PieceToOf(pos, move);
-  return m.history[pos.sideToMove][MoveFrom(move)][MoveTo(move)] +
-         m.continuation[PreviousPieceTo(m, ply, 1)][pieceTo] +
-         m.continuation[PreviousPieceTo(m, ply, 2)][pieceTo];
+  return QuietHistoryOf(RowsAt(w.modern, pos, ply), pos, move);
 }
 
 void UpdateQuietHistory(SearchWorker& w, int ply, Move best, const Move* tried, int triedCount,
@@ -222,7 +255,7 @@ int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply) {
   w.selDepth = std::max(w.selDepth, ply);
   MoveList& list = w.plyMoveLists[ply];
 
-  // In check (only where a full move led here): every evasion, or mate.
+  // In check: every evasion, or mate.
   if (pos.inCheck && ply < QuiescePlyLimit) {
     GenerateMoves(pos, list);
     int best = ply - MateScore;
@@ -252,12 +285,12 @@ int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply) {
   for (int i = 0; i < list.count; ++i) {
     PickNext(list, i);
     const Move move = list.entries[i].move;
+    // A full move: a capture that gives check is answered by evasions.
+    Position& child = w.plyStack[ply + 1];
+    CopyPosition(child, pos);
+    if (!MakeMove(child, move)) continue;
     w.nodeCount += 1;
     w.pollCounter += 1;
-    // The previous capture left its king en prise.
-    if (pos.board[MoveTo(move)].kind == KING) return KingCaptureScore;
-    CopyPosition(w.plyStack[ply + 1], pos);
-    MakeCapture(w.plyStack[ply + 1], move);
     const int v = -ModernQuiesce(w, -beta, -alpha, ply + 1);
     if (TakeQuiescenceScore(w, ply, move, v, best, alpha, beta)) return v;
   }
@@ -302,14 +335,18 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
     if (tb != -1) return tb;
   }
 
-  const int eval = inCheck ? NoEval : ModernEvaluate(w, pos, -MateScore, MateScore);
-  m.staticEval[ply] = eval;
+  // The static evaluation tells whether the side is improving; where the
+  // table bounds the node's value beyond it, the bound is the better guess
+  // for the pruning below.
+  const int staticEval = inCheck ? NoEval : ModernEvaluate(w, pos, -MateScore, MateScore);
+  m.staticEval[ply] = staticEval;
+  const int eval = inCheck ? NoEval : TableRefinedEval(tt, pos.key, staticEval);
   bool improving = false;
   if (!inCheck) {
     if (ply >= 2 && m.staticEval[ply - 2] != NoEval)
-      improving = eval > m.staticEval[ply - 2];
+      improving = staticEval > m.staticEval[ply - 2];
     else if (ply >= 4 && m.staticEval[ply - 4] != NoEval)
-      improving = eval > m.staticEval[ply - 4];
+      improving = staticEval > m.staticEval[ply - 4];
     else
       improving = true;
   }
@@ -341,6 +378,34 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
     }
   }
 
+  // ProbCut: a capture that wins enough for a reduced search to hold a
+  // margin above beta cuts the node off.
+  if (!pvNode && !inCheck && !excluded && depth >= ProbCutDepth &&
+      std::abs(beta) < ModernDecisive) {
+    const int probBeta = beta + ProbCutMargin;
+    MoveList& captures = w.plyMoveLists[ply];
+    GenerateCaptures(pos, captures, std::max(probBeta - eval, 0));
+    for (int i = 0; i < captures.count; ++i) {
+      PickNext(captures, i);
+      const Move move = captures.entries[i].move;
+      Position& child = w.plyStack[ply + 1];
+      CopyPosition(child, pos);
+      if (!MakeMove(child, move)) continue;
+      w.nodeCount += 1;
+      w.pollCounter += 1;
+      m.pieceTo[ply] = PieceToOf(pos, move);
+      int v = -ModernQuiesce(w, -probBeta, -probBeta + 1, ply + 1);
+      if (v >= probBeta)
+        v = -ModernSearch(w, -probBeta, -probBeta + 1, depth - ProbCutReduction, ply + 1, !cutNode);
+      if (m.aborted) return 0;
+      if (v >= probBeta) {
+        TtStore(tt, pos.key, v, probBeta - 1, v, StoredDepth(depth - ProbCutReduction + 1), move,
+                0);
+        return v;
+      }
+    }
+  }
+
   // Without a hash move this node is likely new: search it a ply shallower.
   if (depth >= 4 && hashMove == 0 && (pvNode || cutNode)) depth -= 1;
 
@@ -363,7 +428,7 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
       else if (singularBeta >= beta)
         return singularBeta;
       w.pvTable[ply][ply] = 0;
-      m.staticEval[ply] = eval;
+      m.staticEval[ply] = staticEval;
       m.killers[ply + 1][0] = m.killers[ply + 1][1] = 0;
     }
   }
@@ -385,6 +450,7 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
   int best = ply - MateScore;
   Move bestMove = 0;
   int moveCount = 0;
+  NodeOccupancy occupancy;
   Move quiets[64];
   int quietCount = 0;
   for (int i = 0; i < list.count; ++i) {
@@ -416,14 +482,17 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
         }
         if (lmrDepth <= HistoryPruneDepth && history < -HistoryPruneStep * depth) continue;
         if (lmrDepth <= FutilityDepth &&
-            ExchangeOf(pos, move) < -QuietSeeStep * lmrDepth * lmrDepth)
+            ExchangeOf(pos, move, occupancy) < -QuietSeeStep * lmrDepth * lmrDepth)
           continue;
       } else if (depth <= CaptureSeeDepth && orderScore < GoodCaptureScore && move != hashMove &&
-                 ExchangeOf(pos, move) < -CaptureSeeStep * depth) {
+                 ExchangeOf(pos, move, occupancy) < -CaptureSeeStep * depth) {
         continue;
       }
     }
 
+    // The child's bucket is fetched while the move is made (the key is
+    // exact for all but a few special moves).
+    TtPrefetch(tt, KeyAfterMove(pos, move));
     Position& child = w.plyStack[ply + 1];
     CopyPosition(child, pos);
     if (!MakeMove(child, move)) continue;
@@ -432,7 +501,6 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
 
     w.nodeCount += 1;
     w.pollCounter += 1;
-    TtPrefetch(tt, child.key);
     m.pieceTo[ply] = PieceToOf(pos, move);
     int extension = 0;
     if (move == hashMove && singularExtension)
@@ -476,6 +544,9 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
   if (moveCount == 0) return excluded ? alpha : inCheck ? ply - MateScore : 0;
   if (best >= beta && IsQuiet(bestMove))
     UpdateQuietHistory(w, ply, bestMove, quiets, quietCount, depth);
-  if (!excluded) TtStore(tt, pos.key, best, entryAlpha, beta, StoredDepth(depth), bestMove, 0);
+  // Fail-soft: a bound is stored at the score found, not at the window's edge.
+  if (!excluded)
+    TtStore(tt, pos.key, best, std::min(best, entryAlpha), std::max(best, beta), StoredDepth(depth),
+            bestMove, 0);
   return best;
 }

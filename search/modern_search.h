@@ -32,4 +32,7 @@ void UpdateQuietHistory(SearchWorker& w, int ply, Move best, const Move* tried, 
 // A quiet move's ordering score at `ply` from the histories.
 int QuietHistory(const SearchWorker& w, int ply, Move move);
 // The PieceTo index of a move about to be played in pos.
-int PieceToOf(const Position& pos, Move move);
+inline int PieceToOf(const Position& pos, Move move) {
+  const BoardSquare mover = pos.board[MoveFrom(move)];
+  return PieceCode(mover.kind, mover.side) * 64 + MoveTo(move);
+}
