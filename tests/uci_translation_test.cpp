@@ -314,26 +314,38 @@ TEST(UciTimeManager, NeverBeyondTheRemainingTime) {
           }
 }
 
-TEST(UciTimeManager, NoIterationStartsAfterHalfTheTargetOnceDeepEnough) {
+TEST(UciTimeManager, NoIterationStartsAfterAShareOfTheTargetOnceDeepEnough) {
   const struct {
     MoveTimes times;
     int64_t elapsedMs;
     int completedDepth;
+    int steadyIterations;
     bool tooLate;
   } cases[] = {
-      {{406, 1624, 5}, 0, 9, false},
-      {{406, 1624, 5}, 202, 9, false},
-      {{406, 1624, 5}, 203, 9, true},
+      // Half the target when the best move has held for two iterations.
+      {{406, 1624, 5}, 0, 9, 2, false},
+      {{406, 1624, 5}, 202, 9, 2, false},
+      {{406, 1624, 5}, 203, 9, 2, true},
+      // Three quarters right after a change, less the longer it holds.
+      {{400, 1600, 5}, 299, 9, 0, false},
+      {{400, 1600, 5}, 300, 9, 0, true},
+      {{400, 1600, 5}, 231, 9, 1, false},
+      {{400, 1600, 5}, 232, 9, 1, true},
+      {{400, 1600, 5}, 171, 9, 7, false},
+      {{400, 1600, 5}, 172, 9, 7, true},
       // The minimum depth first, unless the hard limit ends the search.
-      {{406, 1624, 5}, 1000, 4, false},
-      {{406, 1624, 5}, 1000, 5, true},
-      {{0, 0, 5}, 0, 5, true},
+      {{406, 1624, 5}, 1000, 4, 0, false},
+      {{406, 1624, 5}, 1000, 5, 0, true},
+      {{0, 0, 5}, 0, 5, 0, true},
       // An only move: right after the first iteration.
-      {{0, 1332, 1}, 0, 1, true},
+      {{0, 1332, 1}, 0, 1, 0, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(TooLateForAnotherIteration(c.times, c.elapsedMs, c.completedDepth), c.tooLate)
-        << c.times.targetMs << " " << c.elapsedMs << " " << c.completedDepth;
+    EXPECT_EQ(
+        TooLateForAnotherIteration(c.times, c.elapsedMs, c.completedDepth, c.steadyIterations),
+        c.tooLate)
+        << c.times.targetMs << " " << c.elapsedMs << " " << c.completedDepth << " "
+        << c.steadyIterations;
 }
 
 } // namespace

@@ -114,6 +114,10 @@ struct UciState {
   MoveTimes moveTimes{};
   int64_t deadlineMs = -1; // from clockStart; the monitor reads it under `lock`
   int firstDepth = 0;
+  // The first move of the last variation, the one of the last completed
+  // iteration, and how many iterations in a row kept it.
+  std::string bestMove, iterationBestMove;
+  int steadyIterations = 0;
   int reportedDepth = 0;
   uint64_t reportedNodes = 0;
   std::string shownVariation; // depth, score and pv of the last variation line
@@ -294,11 +298,14 @@ void OnReport(int code, int, int, void* recordPointer) {
       s.firstDepth = depth;
     else
       s.firstIterationDone = true;
+    s.steadyIterations = s.bestMove == s.iterationBestMove ? s.steadyIterations + 1 : 0;
+    s.iterationBestMove = s.bestMove;
     // Rather than start an iteration it cannot finish, the search ends here:
     // Eng3 from inside this report makes the engine return the move of the
     // iteration just completed at once. A ponder search has no clock yet.
     if (!s.pondering && s.timeManaged && s.firstIterationDone &&
-        TooLateForAnotherIteration(s.moveTimes, MillisecondsSince(s.clockStart), depth - 1)) {
+        TooLateForAnotherIteration(s.moveTimes, MillisecondsSince(s.clockStart), depth - 1,
+                                   s.steadyIterations)) {
       s.engine.stop();
       return;
     }
@@ -329,6 +336,7 @@ void OnReport(int code, int, int, void* recordPointer) {
     std::vector<std::string> pv = LegalVariation(
         s.searchRoot, length, [&](int i) { return HostMoveToUci(record + PvMovesOffset + 4 * i); });
     if (pv.size() >= 2) s.replies[pv[0]] = pv[1];
+    if (!pv.empty()) s.bestMove = pv[0];
     // The engine reports an iteration's variation again when the iteration
     // ends; unchanged, it only brings the counts up to date. With several
     // lines the line report shows the best one among them.
@@ -765,6 +773,9 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
   s.pondering = go.ponder;
   s.firstDepth = 0;
   s.firstIterationDone = false;
+  s.bestMove.clear();
+  s.iterationBestMove.clear();
+  s.steadyIterations = 0;
   s.reportedDepth = 0;
   s.reportedNodes = 0;
   s.shownVariation.clear();

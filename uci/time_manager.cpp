@@ -1,6 +1,7 @@
 #include "uci/time_manager.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -16,9 +17,11 @@ constexpr int64_t IncrementShareDenominator = 4;
 constexpr int64_t HardLimitOverTarget = 4;
 // ...but never use more than this share of what is left on the clock.
 constexpr int64_t HardLimitShareOfClockDenominator = 2;
-// No iteration starts after this share of the target: the next one takes
-// about as long as all before it together.
-constexpr int64_t NewIterationShareDenominator = 2;
+// No iteration starts after this share of the target (in hundredths), by
+// how many iterations in a row the best move has stayed the same: the next
+// iteration takes about as long as all before it together, and a move that
+// keeps changing deserves more time than one that settled long ago.
+constexpr int64_t NewIterationPercent[] = {75, 58, 50, 43};
 // Below this depth the search is blind to simple tactics; it takes a few
 // milliseconds to reach.
 constexpr int MinimumDepth = 5;
@@ -39,7 +42,9 @@ MoveTimes PlanMoveTimes(const MoveClock& clock) {
   return MoveTimes{std::min(target, hard), hard, MinimumDepth};
 }
 
-bool TooLateForAnotherIteration(const MoveTimes& times, int64_t elapsedMs, int completedDepth) {
-  return completedDepth >= times.minimumDepth &&
-         elapsedMs >= times.targetMs / NewIterationShareDenominator;
+bool TooLateForAnotherIteration(const MoveTimes& times, int64_t elapsedMs, int completedDepth,
+                                int steadyIterations) {
+  constexpr int Last = static_cast<int>(std::size(NewIterationPercent)) - 1;
+  const int64_t percent = NewIterationPercent[std::clamp(steadyIterations, 0, Last)];
+  return completedDepth >= times.minimumDepth && elapsedMs * 100 >= times.targetMs * percent;
 }

@@ -27,6 +27,8 @@ MoveTimes PlanMoveTimes(const MoveClock& clock);
 // An iteration about to start `elapsedMs` after the go, `completedDepth`
 // iterations in, is not started once a good share of the target has passed
 // and the minimum depth is reached: it would not end in time, and the one
-// just completed supplies the move. (Only the hard limit cuts a search
-// shorter.)
-bool TooLateForAnotherIteration(const MoveTimes& times, int64_t elapsedMs, int completedDepth);
+// just completed supplies the move. The share shrinks as the best move
+// stays the same over `steadyIterations` iterations in a row and grows
+// when it has just changed. (Only the hard limit cuts a search shorter.)
+bool TooLateForAnotherIteration(const MoveTimes& times, int64_t elapsedMs, int completedDepth,
+                                int steadyIterations);
