@@ -262,25 +262,19 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
   }
 
   int legalMoves = 0;
-  // Moves are picked in pairs, one scan for two places: `follower` is the
-  // entry that goes to place `followerPlace` when its turn comes.
-  int follower = 0, followerPlace = -1;
-  const auto pick = [&](int place) {
-    if (place == followerPlace)
-      std::swap(list.entries[place], list.entries[follower]);
-    else if (place + 1 < list.count) {
-      follower = PickNextTwo(list, place);
-      followerPlace = place + 1;
-    }
-    TtPrefetch(tt, KeyAfterMove(pos, list.entries[place].move));
-  };
-  if (list.count > 0) pick(0);
+  if (list.count > 0) {
+    PickNext(list, 0);
+    TtPrefetch(tt, KeyAfterMove(pos, list.entries[0].move));
+  }
   for (int i = 0; i < list.count; ++i) {
     const Move move = list.entries[i].move;
     if (best >= beta) break;
     // The next move is picked now (nothing reorders the list meanwhile), so
     // that its bucket is on its way while this move is searched.
-    if (i + 1 < list.count) pick(i + 1);
+    if (i + 1 < list.count) {
+      PickNext(list, i + 1);
+      TtPrefetch(tt, KeyAfterMove(pos, list.entries[i + 1].move));
+    }
     w.nodeCount += 1;
     w.pollCounter += 1;
     Position& child = w.plyStack[ply + 1];

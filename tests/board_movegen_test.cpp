@@ -169,31 +169,4 @@ TEST_F(MoveGeneration, EveryManStaysWithinItsKindsBound) {
   }
 }
 
-// The searches take their moves one pick at a time; the pair pick must leave
-// the list and choose the next entry exactly as two single picks do, ties
-// (the earlier entry wins) included. Every list of up to seven entries
-// scored 0 to 2, from every place.
-TEST(MovePicking, PairPickMatchesTwoSinglePicks) {
-  for (int count = 2; count <= 7; ++count) {
-    int lists = 1;
-    for (int k = 0; k < count; ++k) lists *= 3;
-    for (int code = 0; code < lists; ++code) {
-      MoveList singles;
-      singles.count = count;
-      for (int k = 0, c = code; k < count; ++k, c /= 3)
-        singles.entries[k] = {static_cast<Move>(k + 1), c % 3};
-      for (int place = 0; place + 1 < count; ++place) {
-        MoveList pair = singles;
-        PickNext(singles, place);
-        PickNext(singles, place + 1);
-        const int follower = PickNextTwo(pair, place);
-        std::swap(pair.entries[place + 1], pair.entries[follower]);
-        for (int k = 0; k < count; ++k)
-          ASSERT_EQ(pair.entries[k].move, singles.entries[k].move)
-              << "code " << code << " count " << count << " place " << place << " entry " << k;
-      }
-    }
-  }
-}
-
 } // namespace
