@@ -54,6 +54,8 @@ constexpr int QuietSeeStep = 25;
 constexpr int CaptureSeeDepth = 6;
 constexpr int CaptureSeeStep = 100;
 constexpr int SingularMinDepth = 8;
+constexpr int DoubleExtensionMargin = 20;
+constexpr int MaxDoubleExtensions = 6;
 constexpr int ProbCutDepth = 5;
 constexpr int ProbCutMargin = 200;
 constexpr int ProbCutReduction = 4;
@@ -246,6 +248,7 @@ void AgeModernTables(ModernTables& m) {
     for (int16_t& h : row) h = static_cast<int16_t>(h / 2);
   for (auto& k : m.killers) k[0] = k[1] = 0;
   for (Move& e : m.excluded) e = 0;
+  for (int& e : m.doubleExtensions) e = 0;
   m.aborted = false;
 }
 
@@ -351,6 +354,7 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
       improving = true;
   }
   m.killers[ply + 1][0] = m.killers[ply + 1][1] = 0;
+  m.doubleExtensions[ply + 1] = m.doubleExtensions[ply];
   const int side = pos.sideToMove;
   const bool hasPieces = pos.pieceCount[side] > 1;
 
@@ -410,8 +414,10 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
   if (depth >= 4 && hashMove == 0 && (pvNode || cutNode)) depth -= 1;
 
   // Singular extension: the hash move is extended when every other move
-  // falls well short of its stored score; when even those hold beta the
-  // node is cut off (multi-cut).
+  // falls well short of its stored score, by two plies when far short (a
+  // few times in a line at most); when even those hold beta the node is cut
+  // off (multi-cut), and when the stored score alone does, the hash move is
+  // searched a ply shallower.
   int singularExtension = 0;
   if (depth >= SingularMinDepth && hashMove != 0 && !excluded) {
     int t = 0, a = 1, mv = 0;
@@ -424,9 +430,14 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
       m.excluded[ply] = 0;
       if (m.aborted) return 0;
       if (v < singularBeta)
-        singularExtension = 1;
+        singularExtension = !pvNode && v < singularBeta - DoubleExtensionMargin &&
+                                    m.doubleExtensions[ply] < MaxDoubleExtensions
+                                ? 2
+                                : 1;
       else if (singularBeta >= beta)
         return singularBeta;
+      else if (bound >= beta)
+        singularExtension = -1;
       w.pvTable[ply][ply] = 0;
       m.staticEval[ply] = staticEval;
       m.killers[ply + 1][0] = m.killers[ply + 1][1] = 0;
@@ -504,10 +515,11 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
     m.pieceTo[ply] = PieceToOf(pos, move);
     int extension = 0;
     if (move == hashMove && singularExtension)
-      extension = 1;
+      extension = singularExtension;
     else if (givesCheck && ply < 2 * w.iterationDepth)
       extension = 1;
     const int newDepth = depth - 1 + extension;
+    m.doubleExtensions[ply + 1] = m.doubleExtensions[ply] + (extension == 2 ? 1 : 0);
 
     int v = 0;
     const bool late = quiet || orderScore < KillerScores[1];

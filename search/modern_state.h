@@ -34,6 +34,8 @@ struct ModernTables {
   int staticEval[ModernPlies];
   int pieceTo[ModernPlies];
   Move excluded[ModernPlies];
+  // Double extensions on the line to each ply.
+  int doubleExtensions[ModernPlies];
   // Raised once the time is up or a stop is seen: every node then returns.
   bool aborted;
 
