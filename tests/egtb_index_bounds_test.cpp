@@ -51,8 +51,8 @@ TEST_F(IndexBounds, EnPassantPositionsExhaustive) {
 }
 
 // The largest index of a half belongs to a position on its last king pair;
-// over all of them, every half of five men ends where its file ends (the
-// halves with en passant at their plain count).
+// over all of them, every half of five men without en passant ends where its
+// file ends, and those with it stay within their plain count.
 TEST_F(IndexBounds, FiveMenLastKingPairExhaustive) {
   std::vector<TbTestHalfMaximum> results(TbTableCount + 1);
   std::vector<std::thread> workers;
@@ -63,9 +63,12 @@ TEST_F(IndexBounds, FiveMenLastKingPairExhaustive) {
   for (auto& w : workers) w.join();
   for (int t = 36; t <= TbTableCount; ++t)
     for (int s = 0; s < 2; ++s) {
-      uint32_t end =
-          TbHalfSchemes[t][s].epKind ? TbPlainIndexCount(t, s) : TbCatalogue[t].expectedSize[s];
-      printf("DBG %s %d %u %u\n", TbCatalogue[t].name, s, results[t].largest[s] + 1, end);
+      // A half with en passant numbers its own positions past the plain ones.
+      if (TbHalfSchemes[t][s].epKind)
+        EXPECT_LE(results[t].largest[s] + 1, TbPlainIndexCount(t, s)) << TbCatalogue[t].name;
+      else
+        EXPECT_EQ(results[t].largest[s] + 1, TbCatalogue[t].expectedSize[s])
+            << TbCatalogue[t].name << " s " << s;
     }
 }
 
