@@ -199,6 +199,18 @@ int TableRefinedEval(const TranspositionTable& tt, HashKey key, int eval) {
   return eval;
 }
 
+// Picks entry i of the list and plays it into the next ply, counting the
+// node; false when the move leaves its own king in check.
+inline bool PlayNext(SearchWorker& w, MoveList& list, int i, int ply) {
+  PickNext(list, i);
+  Position& child = w.plyStack[ply + 1];
+  CopyPosition(child, w.plyStack[ply]);
+  if (!MakeMove(child, list.entries[i].move)) return false;
+  w.nodeCount += 1;
+  w.pollCounter += 1;
+  return true;
+}
+
 // A quiescence child's score taken into the node's best score, alpha and
 // variation; true on a cut-off.
 inline bool TakeQuiescenceScore(SearchWorker& w, int ply, Move move, int v, int& best, int& alpha,
@@ -263,13 +275,8 @@ int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply) {
     GenerateMoves(pos, list);
     int best = ply - MateScore;
     for (int i = 0; i < list.count; ++i) {
-      PickNext(list, i);
+      if (!PlayNext(w, list, i, ply)) continue;
       const Move move = list.entries[i].move;
-      Position& child = w.plyStack[ply + 1];
-      CopyPosition(child, pos);
-      if (!MakeMove(child, move)) continue;
-      w.nodeCount += 1;
-      w.pollCounter += 1;
       const int v = -ModernQuiesce(w, -beta, -alpha, ply + 1);
       if (TakeQuiescenceScore(w, ply, move, v, best, alpha, beta)) return v;
     }
@@ -286,14 +293,9 @@ int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply) {
   const int threshold = std::max(alpha - std::max(pos.material, eval) - QuiescenceMargin, 0);
   GenerateCaptures(pos, list, threshold);
   for (int i = 0; i < list.count; ++i) {
-    PickNext(list, i);
-    const Move move = list.entries[i].move;
     // A full move: a capture that gives check is answered by evasions.
-    Position& child = w.plyStack[ply + 1];
-    CopyPosition(child, pos);
-    if (!MakeMove(child, move)) continue;
-    w.nodeCount += 1;
-    w.pollCounter += 1;
+    if (!PlayNext(w, list, i, ply)) continue;
+    const Move move = list.entries[i].move;
     const int v = -ModernQuiesce(w, -beta, -alpha, ply + 1);
     if (TakeQuiescenceScore(w, ply, move, v, best, alpha, beta)) return v;
   }
@@ -390,13 +392,8 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
     MoveList& captures = w.plyMoveLists[ply];
     GenerateCaptures(pos, captures, std::max(probBeta - eval, 0));
     for (int i = 0; i < captures.count; ++i) {
-      PickNext(captures, i);
+      if (!PlayNext(w, captures, i, ply)) continue;
       const Move move = captures.entries[i].move;
-      Position& child = w.plyStack[ply + 1];
-      CopyPosition(child, pos);
-      if (!MakeMove(child, move)) continue;
-      w.nodeCount += 1;
-      w.pollCounter += 1;
       m.pieceTo[ply] = PieceToOf(pos, move);
       int v = -ModernQuiesce(w, -probBeta, -probBeta + 1, ply + 1);
       if (v >= probBeta)
