@@ -189,14 +189,12 @@ void SkipQuietMoves(MoveList& list, int from) {
 
 // The table's score for the key, of any depth, where it bounds the value
 // beyond the static evaluation: a lower bound above it or an upper bound
-// below it. Two probes of the bucket the node's probe has just read.
+// below it (a probe with the null window just above the evaluation answers
+// exactly those); mates and tablebase results are left out.
 int TableRefinedEval(const TranspositionTable& tt, HashKey key, int eval) {
   int threat = 0, nullAdvice = 1, move = 0;
-  const int lower = TtProbe(tt, key, -MateScore, -MateScore + 1, 0, &threat, &nullAdvice, &move);
-  if (lower != TtMiss && lower > eval && lower < ModernDecisive) return lower;
-  const int upper = TtProbe(tt, key, MateScore - 1, MateScore, 0, &threat, &nullAdvice, &move);
-  if (upper != TtMiss && upper < eval && upper > -ModernDecisive) return upper;
-  return eval;
+  const int bound = TtProbe(tt, key, eval, eval + 1, 0, &threat, &nullAdvice, &move);
+  return bound != TtMiss && std::abs(bound) < ModernDecisive ? bound : eval;
 }
 
 // Picks entry i of the list and plays it into the next ply, counting the
