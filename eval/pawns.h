@@ -43,9 +43,16 @@ inline HashKey PawnHashKey(const Position& pos, int gameStage) {
 // answer each other's lookups.
 constexpr uint32_t OtherWeightsCheck = 0x5bd1e995;
 
-// Starts fetching the entry of the position's pawns into the cache.
+// Starts fetching the entry of the pawns with the given key into the cache.
+// A quarter of the entries straddle two cache lines, so both ends are fetched.
+inline void PawnPrefetch(const PawnTable& table, HashKey pawnKey, int gameStage) {
+  const PawnHashEntry* entry =
+      &table.entries[(pawnKey ^ StageKeys[gameStage]).hi & (table.entryCount - 1)];
+  __builtin_prefetch(entry);
+  __builtin_prefetch(reinterpret_cast<const char*>(entry) + sizeof(PawnHashEntry) - 1);
+}
 inline void PawnPrefetch(const PawnTable& table, const Position& pos, int gameStage) {
-  __builtin_prefetch(&table.entries[PawnHashKey(pos, gameStage).hi & (table.entryCount - 1)]);
+  PawnPrefetch(table, pos.pawnKey, gameStage);
 }
 
 // Fills every field but the check word and returns the pawn score.
