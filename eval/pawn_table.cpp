@@ -1,24 +1,25 @@
 // Storage of the pawn-structure cache and its lookup.
 #include "eval/pawn_table.h"
 
-#include <cstdlib>
-
 #include "board/hash_keys.h"
 #include "eval/modern_weights.h"
 #include "eval/pawns.h"
+#include "platform/table_memory.h"
 
 int AllocPawnTable(PawnTable& table, uint32_t entries) {
   FreePawnTable(table);
-  // calloc: an all-zero entry has check word 0 and so acts as an empty slot
-  // for every key but the one in 2^32 whose low half is 0.
-  table.entries = static_cast<PawnHashEntry*>(std::calloc(entries, sizeof(PawnHashEntry)));
+  // Zero-filled: an all-zero entry has check word 0 and so acts as an empty
+  // slot for every key but the one in 2^32 whose low half is 0. Every lookup
+  // lands on a random entry, so the table's memory is the search tables' kind.
+  table.entries = static_cast<PawnHashEntry*>(
+      AllocTableMemory(static_cast<size_t>(entries) * sizeof(PawnHashEntry)));
   if (table.entries == nullptr) return 0;
   table.entryCount = entries;
   return 1;
 }
 
 void FreePawnTable(PawnTable& table) {
-  std::free(table.entries);
+  FreeTableMemory(table.entries);
   table.entries = nullptr;
   table.entryCount = 0;
 }

@@ -1,5 +1,5 @@
 // Memory for the large tables that the search reads at random (the
-// transposition table): zero-filled, and on large pages where the system
+// transposition and pawn tables): zero-filled, and on large pages where the system
 // grants them without privileges, as most probes would otherwise also miss
 // the TLB.
 #pragma once
