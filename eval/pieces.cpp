@@ -66,7 +66,6 @@ PawnMasks PawnMasksOf(const Position& pos) {
 // highest.
 struct DiagonalRays {
   uint64_t ray[4][64];
-  int8_t length[4][64];
 };
 
 constexpr DiagonalRays MakeDiagonalRays() {
@@ -77,21 +76,21 @@ constexpr DiagonalRays MakeDiagonalRays() {
     for (int d = 0; d < 4; ++d) {
       int f = FileOf(sq) + StepFile[d];
       int r = RankOf(sq) + StepRank[d];
-      for (; f >= 0 && f <= 7 && r >= 0 && r <= 7; f += StepFile[d], r += StepRank[d]) {
+      for (; f >= 0 && f <= 7 && r >= 0 && r <= 7; f += StepFile[d], r += StepRank[d])
         rays.ray[d][sq] |= uint64_t{1} << (r * 8 + f);
-        ++rays.length[d][sq];
-      }
     }
   return rays;
 }
 
 constexpr DiagonalRays Rays = MakeDiagonalRays();
 
-// Drops one for each square of `squares`: few are set, so a loop over them
-// beats a population count that this build cannot do in one instruction.
-int MinusEach(int count, uint64_t squares) {
-  for (; squares; squares &= squares - 1) --count;
-  return count;
+// The squares in a set: a few shifts and one multiply, with no branch to
+// mispredict, as the baseline instruction set has no population count.
+constexpr int CountSquares(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ULL;
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
 }
 
 // The scope of a bishop of `side` on `square`: along each ray, every square
@@ -100,25 +99,30 @@ int MinusEach(int count, uint64_t squares) {
 int BishopMobility(const PawnMasks& m, int side, int square) {
   const int enemy = side ^ 1;
   const uint64_t watched = m.attackedBy[enemy];
-  const uint64_t closed = watched & ~BackRanks;
-  int count = 0;
-  for (int d = 0; d < 4; ++d) {
+  uint64_t reach = 0, ends = 0;
+  // Rays going up: the nearest pawn is the lowest bit, and the squares before
+  // it are the ray's bits below it (the whole ray when there is none).
+  for (int d = 0; d < 2; ++d) {
     const uint64_t ray = Rays.ray[d][square];
     const uint64_t blockers = ray & m.pawns;
-    if (!blockers) {
-      count += MinusEach(Rays.length[d][square], ray & closed);
-      continue;
-    }
-    const int b = d < 2 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
-    const uint64_t bit = uint64_t{1} << b;
-    const int before = FileOf(b) > FileOf(square) ? FileOf(b) - FileOf(square) - 1
-                                                  : FileOf(square) - FileOf(b) - 1;
-    count += MinusEach(before, ray & ~(Rays.ray[d][b] | bit) & closed);
-    if ((m.ofSide[enemy] & bit) && !(watched & bit)) ++count;
+    const uint64_t first = blockers & (0 - blockers);
+    reach |= ray & (first - 1);
+    ends |= first;
   }
-  return count;
+  // Rays going down: the nearest pawn is the highest bit, and the squares
+  // beyond it are its own ray. With no pawn, b is 0, whose downward rays are
+  // empty.
+  for (int d = 2; d < 4; ++d) {
+    const uint64_t ray = Rays.ray[d][square];
+    const uint64_t blockers = ray & m.pawns;
+    const int b = 63 - std::countl_zero(blockers | 1);
+    const uint64_t first = blockers & (uint64_t{1} << b);
+    reach |= ray & ~(Rays.ray[d][b] | first);
+    ends |= first;
+  }
+  return CountSquares(reach & ~(watched & ~BackRanks)) +
+         CountSquares(ends & m.ofSide[enemy] & ~watched);
 }
-
 } // namespace
 
 int BishopMobility(const Position& pos, int square) {
