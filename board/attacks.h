@@ -25,16 +25,10 @@ inline bool FirstManAttacks(BoardSquare b, int ray, bool adjacent, int side) {
          (adjacent && (b.kind == KING || (b.kind == PAWN && pawnSide)));
 }
 
-// Whether the first man on ray `ray` from square attacks it for `side`. Make-move uses it where
-// only one line can have changed; inline, as it runs for most moves.
+// Whether the first man on ray `ray` from square attacks it for `side`, found
+// through the record's occupied squares. Make-move uses it where only one line
+// can have changed; inline, as it runs for most moves.
 inline int AttacksAlongRay(int square, int ray, const Position& pos, int side) {
-  const int delta = RayDelta[ray];
-  int t = square;
-  for (int k = 1, length = Steps.rayLength[square][ray]; k <= length; ++k) {
-    t += delta;
-    const BoardSquare b = pos.board[t];
-    if (b.side == NO_SIDE) continue;
-    return FirstManAttacks(b, ray, k == 1, side);
-  }
-  return 0;
+  const int t = FirstOccupied(pos.men, square, ray);
+  return t >= 0 && FirstManAttacks(pos.board[t], ray, t == square + RayDelta[ray], side);
 }

@@ -82,5 +82,6 @@ inline constexpr const HashKey (&CastleKeys)[16] = HashKeys.castle;
 inline constexpr const HashKey (&EpKeys)[64] = HashKeys.ep;
 inline constexpr const HashKey (&StageKeys)[4] = HashKeys.stage;
 
-// Also rebuilds pieceLists, pieceCount and material; the caller stores the key.
+// Also rebuilds pieceLists, pieceCount, material, pawnKey and the occupied
+// squares; the caller stores the key.
 HashKey ComputeHashKey(Position& pos);

@@ -66,12 +66,10 @@ inline int Code(const BoardSquare& b) {
 
 constexpr BoardSquare EmptySquare = {EMPTY, NO_SIDE};
 
-// Whether the squares strictly between a and b, which share a line, are empty.
+// Whether the squares strictly between a and b, which share a line, are
+// empty: b is then the first man from a towards it.
 inline bool ClearBetween(const Position& pos, int a, int b) {
-  const int delta = RayDelta[Steps.rayTowards[a][b]];
-  for (int t = a + delta; t != b; t += delta)
-    if (pos.board[t].kind != EMPTY) return false;
-  return true;
+  return FirstOccupied(pos.men, a, Steps.rayTowards[a][b]) == b;
 }
 
 // Attacks(sq, pos, side, 1) for a record whose piece lists agree with its
@@ -120,6 +118,9 @@ inline bool Attacked(int sq, const Position& pos, int side) {
     if (Attacked(row.safe, pos, s ^ 1)) return false;
     pos.board[row.rookTo] = pos.board[row.rookFrom];
     pos.board[row.rookFrom] = EmptySquare;
+    const uint64_t rookBits = (uint64_t{1} << row.rookFrom) | (uint64_t{1} << row.rookTo);
+    pos.men ^= rookBits;
+    if (row.side == WHITE) pos.whiteMen ^= rookBits;
     pos.key ^= PieceKeys[row.rookCode][row.rookFrom] ^ PieceKeys[row.rookCode][row.rookTo];
     pos.hasCastled[row.side] = 1;
     Replace(pos.pieceLists[s][ROOK], row.rookFrom, row.rookTo);
@@ -134,6 +135,8 @@ inline bool Attacked(int sq, const Position& pos, int side) {
   const int o = pos.sideToMove ^ 1;
   const int victimSquare = o == BLACK ? to - 8 : to + 8;
   pos.board[victimSquare] = EmptySquare;
+  pos.men &= ~(uint64_t{1} << victimSquare);
+  pos.whiteMen &= ~(uint64_t{1} << victimSquare);
   Remove(pos.pieceLists[o][PAWN], victimSquare);
   pos.material += PieceValue[PAWN];
   return PieceKeys[PieceCode(PAWN, o)][victimSquare];
@@ -243,6 +246,13 @@ template <bool Special, int S> inline int Make(Position& pos, Move move) {
 
   const int moverCode = Code(mover);
   pos.board[to] = mover;
+  const uint64_t fromBit = uint64_t{1} << from;
+  const uint64_t toBit = uint64_t{1} << to;
+  pos.men = (pos.men & ~fromBit) | toBit;
+  if constexpr (s == WHITE)
+    pos.whiteMen ^= fromBit | toBit;
+  else
+    pos.whiteMen &= ~toBit;
   key ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
   if (mover.kind == PAWN) pawnKey ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
   pos.board[from] = EmptySquare;

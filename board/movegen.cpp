@@ -219,7 +219,7 @@ void Generate(const Position& pos, MoveList& list, const OrderingTables& tables,
                     (killers[0] | killers[1] | killers[2]) != 0,
                     pos.inCheck != 0,
                     {}};
-  if (order.inCheck) order.check = {ReadOccupancy(pos).men, KingSquare(pos, S)};
+  if (order.inCheck) order.check = {pos.men, KingSquare(pos, S)};
   const PieceList* lists = pos.pieceLists[S];
   for (int i = 1; i <= lists[PAWN].count; ++i)
     GeneratePawnMoves<S>(pos, out, lists[PAWN].squares[i], order);

@@ -1,7 +1,7 @@
 // The position record: a mailbox board of {kind, side} pairs plus the piece
-// lists, counts, material balance and hash key that the generators, make-move,
-// search and evaluation read without scanning the board. A plain value type,
-// copied whole per ply; nothing undoes a move.
+// lists, counts, material balance, hash key and occupied squares that the
+// generators, make-move, search and evaluation read without scanning the
+// board. A plain value type, copied whole per ply; nothing undoes a move.
 #pragma once
 
 #include <cstddef>
@@ -98,9 +98,11 @@ struct alignas(16) Position {
   int32_t material; // side to move's view
   Move lastMove;
   alignas(8) HashKey key;
-  HashKey pawnKey; // the pawns' part of key, which addresses the pawn table
+  HashKey pawnKey;   // the pawns' part of key, which addresses the pawn table
+  uint64_t men;      // bit s: square s is occupied
+  uint64_t whiteMen; // bit s: a White man stands on square s
 };
-static_assert(sizeof(Position) == 320);
+static_assert(sizeof(Position) == 336);
 
 inline int KingSquare(const Position& pos, int side) {
   return pos.pieceLists[side][KING].squares[1];

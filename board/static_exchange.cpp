@@ -2,9 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "board/rays.h"
 
@@ -148,38 +145,12 @@ int ExchangeValue(int to, const Position& pos, int side, int from, const Occupan
 } // namespace
 
 Occupancy ReadOccupancy(const Position& pos) {
-  const BoardSquare* board = pos.board;
-#if defined(__SSE2__)
-  // Sixteen squares' kinds per vector: each square's kind is the low byte of
-  // a 16-bit pair, packed down to one byte each.
-  const __m128i kindBytes = _mm_set1_epi16(0xFF);
-  const __m128i empty = _mm_setzero_si128();
-  const __m128i knight = _mm_set1_epi8(KNIGHT);
-  const char* bytes = reinterpret_cast<const char*>(board);
-  const __m128i white = _mm_set1_epi8(WHITE);
-  uint64_t vacant = 0, knights = 0, whites = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i lowPairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i));
-    const __m128i highPairs =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * i + 16));
-    const __m128i kinds =
-        _mm_packus_epi16(_mm_and_si128(lowPairs, kindBytes), _mm_and_si128(highPairs, kindBytes));
-    const __m128i sides =
-        _mm_packus_epi16(_mm_srli_epi16(lowPairs, 8), _mm_srli_epi16(highPairs, 8));
-    vacant |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, empty))) << (16 * i);
-    knights |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, knight))) << (16 * i);
-    whites |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sides, white))) << (16 * i);
-  }
-  return {~vacant, knights, whites & ~vacant};
-#else
-  Occupancy o{0, 0, 0};
-  for (int sq = 0; sq < 64; ++sq) {
-    if (board[sq].kind != EMPTY) o.men |= uint64_t{1} << sq;
-    if (board[sq].kind == KNIGHT) o.knights |= uint64_t{1} << sq;
-    if (board[sq].kind != EMPTY && board[sq].side == WHITE) o.white |= uint64_t{1} << sq;
-  }
-  return o;
-#endif
+  // The knights from their lists: a side rarely has more than two.
+  uint64_t knights = 0;
+  for (const PieceList* lists : pos.pieceLists)
+    for (int i = 1; i <= lists[KNIGHT].count; ++i)
+      knights |= uint64_t{1} << lists[KNIGHT].squares[i];
+  return {pos.men, knights, pos.whiteMen};
 }
 
 int StaticExchange(int to, const Position& pos, int side, int from, const Occupancy& occupancy) {
