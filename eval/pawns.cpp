@@ -23,6 +23,42 @@ bool PawnOn(const Position& pos, int square, int side) {
   return pos.board[square].kind == PAWN && pos.board[square].side == side;
 }
 
+// Square sets that the pawn terms test against the pawns of a side, instead
+// of walking the other pawns' list once per pawn.
+struct PawnSpans {
+  uint64_t adjacentFiles[8];
+  uint64_t upToRank[2][8]; // a side's relative ranks 0..r
+};
+
+constexpr uint64_t FileA = 0x0101010101010101ULL;
+
+constexpr PawnSpans BuildPawnSpans() {
+  PawnSpans t{};
+  for (int f = 0; f < 8; ++f) {
+    if (f > 0) t.adjacentFiles[f] |= FileA << (f - 1);
+    if (f < 7) t.adjacentFiles[f] |= FileA << (f + 1);
+  }
+  for (int side = BLACK; side <= WHITE; ++side)
+    for (int r = 0; r < 8; ++r)
+      for (int rr = 0; rr <= r; ++rr)
+        t.upToRank[side][r] |= uint64_t{0xFF} << (8 * (side == WHITE ? rr : 7 - rr));
+  return t;
+}
+
+constexpr PawnSpans Spans = BuildPawnSpans();
+
+// The squares of a side's pawns.
+uint64_t PawnSet(const Position& pos, int side) {
+  const PieceList& list = pos.pieceLists[side][PAWN];
+  uint64_t set = 0;
+  for (int i = 1; i <= list.count; ++i) set |= uint64_t{1} << list.squares[i];
+  return set;
+}
+
+constexpr bool Has(uint64_t set, int square) {
+  return (set >> square) & 1;
+}
+
 // Running pawn score from White's view, with each side's share traced.
 template <bool Traced> struct PawnSum {
   int s = 0;
@@ -58,47 +94,35 @@ struct SideFacts {
   int outposts = 0;
 };
 
-// Doubled (counted at the later pawn of the file in the list), backward and
-// isolated: the faults of `side`'s pawn number i of its list, each also one
-// unit of weakness of its wing. A pawn with a neighbour level or behind it is
-// supported, so its file counts as closed for the enemy.
+// Doubled (counted once for each earlier pawn of the file in the list),
+// backward and isolated: the faults of `side`'s pawn on `sq`, each also one
+// unit of weakness of its wing. `own` and `theirs` are the two sides' pawns and
+// `earlier` the own pawns already visited. A pawn with a neighbour level or
+// behind it is supported, so its file counts as closed for the enemy.
 // Inlined by force: with one instance per weight set the compiler would no
 // longer inline it on its own, and it runs for every pawn of every miss.
 template <const EvalWeights& W, bool Traced>
-[[gnu::always_inline]] inline void PawnFaults(const Position& pos, int side, int i,
-                                              PawnSum<Traced>& sum, int& weakness,
+[[gnu::always_inline]] inline void PawnFaults(int side, int sq, uint64_t own, uint64_t theirs,
+                                              uint64_t earlier, PawnSum<Traced>& sum, int& weakness,
                                               int& enemyHalfOpen) {
-  const int enemy = side ^ 1;
-  const PieceList& own = pos.pieceLists[side][PAWN];
-  const int sq = own.squares[i];
   const int r = RelativeRank(side, sq);
   const int f = FileOf(sq);
 
-  bool supported = false;
-  bool neighbours = false;
-  for (int j = 1; j <= own.count; ++j) {
-    if (j == i) continue;
-    const int q = own.squares[j];
-    const int qf = FileOf(q);
-    if (j > i && qf == f) {
-      sum.Add(side, TermPawnStructure, -W.doubledPawnPenalty);
-      ++weakness;
-    }
-    if (qf == f - 1 || qf == f + 1) {
-      neighbours = true;
-      if (RelativeRank(side, q) <= r) supported = true;
-    }
+  for (uint64_t doubled = earlier & (FileA << f); doubled; doubled &= doubled - 1) {
+    sum.Add(side, TermPawnStructure, -W.doubledPawnPenalty);
+    ++weakness;
   }
+  const uint64_t beside = own & Spans.adjacentFiles[f];
 
   // Backward, and worse when an enemy pawn stops it or guards the square
   // in front of it.
-  if (!supported) {
+  if (!(beside & Spans.upToRank[side][r])) {
     sum.Add(side, TermPawnStructure, -W.backwardPawnPenalty);
     ++weakness;
-    const bool watched =
-        r < 6 && ((f > 0 && PawnOn(pos, RelativeSquare(side, r + 2, f - 1), enemy)) ||
-                  (f < 7 && PawnOn(pos, RelativeSquare(side, r + 2, f + 1), enemy)));
-    if (watched || PawnOn(pos, RelativeSquare(side, r + 1, f), enemy)) {
+    const int ahead = side == WHITE ? 8 : -8;
+    const bool watched = r < 6 && ((f > 0 && Has(theirs, sq + 2 * ahead - 1)) ||
+                                   (f < 7 && Has(theirs, sq + 2 * ahead + 1)));
+    if (watched || Has(theirs, sq + ahead)) {
       sum.Add(side, TermPawnStructure, -W.backwardPawnPressure);
       ++weakness;
     }
@@ -106,23 +130,16 @@ template <const EvalWeights& W, bool Traced>
     enemyHalfOpen &= ~(1 << f);
   }
 
-  if (!neighbours) {
+  if (!beside) {
     sum.Add(side, TermPawnStructure, -W.isolatedPawnPenalty);
     ++weakness;
   }
 }
 
 // No enemy pawn ahead of `side`'s pawn on `sq`, on its file or a neighbour.
-bool IsPassed(const Position& pos, int side, int sq) {
-  const PieceList& theirs = pos.pieceLists[side ^ 1][PAWN];
-  const int r = RelativeRank(side, sq);
-  const int f = FileOf(sq);
-  for (int j = 1; j <= theirs.count; ++j) {
-    const int e = theirs.squares[j];
-    const int ef = FileOf(e);
-    if (ef >= f - 1 && ef <= f + 1 && RelativeRank(side, e) > r) return false;
-  }
-  return true;
+bool IsPassed(int side, int sq, uint64_t theirs) {
+  const uint64_t files = Spans.adjacentFiles[FileOf(sq)] | (FileA << FileOf(sq));
+  return !(theirs & files & ~Spans.upToRank[side][RelativeRank(side, sq)]);
 }
 
 // A passed pawn's worth grows with its rank and the stage (0 opening .. 3
@@ -148,26 +165,28 @@ void PassedPawnTerms(const Position& pos, int side, int stage, int sq, PawnSum<T
 
 // Bit k: `side`'s outpost square k is free of pawns, guarded by an own pawn
 // and beyond the reach of every enemy pawn.
-int Outposts(const Position& pos, int side) {
-  const PieceList& theirs = pos.pieceLists[side ^ 1][PAWN];
-  const int(&outposts)[8] = side == WHITE ? OutpostSquaresWhite : OutpostSquaresBlack;
-  int found = 0;
-  for (int k = 0; k < 8; ++k) {
-    const int o = outposts[k];
-    const int ro = RelativeRank(side, o);
-    const int fo = FileOf(o);
-    if (pos.board[o].kind == PAWN) continue;
-    const bool guarded = (fo > 0 && PawnOn(pos, RelativeSquare(side, ro - 1, fo - 1), side)) ||
-                         (fo < 7 && PawnOn(pos, RelativeSquare(side, ro - 1, fo + 1), side));
-    if (!guarded) continue;
-    bool safe = true;
-    for (int j = 1; j <= theirs.count && safe; ++j) {
-      const int e = theirs.squares[j];
-      const int ef = FileOf(e);
-      if ((ef == fo - 1 || ef == fo + 1) && RelativeRank(side, e) > ro) safe = false;
-    }
-    if (safe) found |= 1 << k;
+int Outposts(int side, uint64_t own, uint64_t theirs) {
+  constexpr uint64_t FileH = FileA << 7;
+  const uint64_t guarded = side == WHITE ? ((own & ~FileA) << 7) | ((own & ~FileH) << 9)
+                                         : ((own & ~FileA) >> 9) | ((own & ~FileH) >> 7);
+  // An enemy pawn can still chase a man away from the squares beside its
+  // file that lie nearer our side than itself.
+  uint64_t chased = ((theirs & ~FileA) >> 1) | ((theirs & ~FileH) << 1);
+  if (side == WHITE) {
+    chased >>= 8;
+    chased |= chased >> 8;
+    chased |= chased >> 16;
+    chased |= chased >> 32;
+  } else {
+    chased <<= 8;
+    chased |= chased << 8;
+    chased |= chased << 16;
+    chased |= chased << 32;
   }
+  const uint64_t outposts = guarded & ~(own | theirs) & ~chased;
+  const int(&squares)[8] = side == WHITE ? OutpostSquaresWhite : OutpostSquaresBlack;
+  int found = 0;
+  for (int k = 0; k < 8; ++k) found |= static_cast<int>((outposts >> squares[k]) & 1) << k;
   return found;
 }
 
@@ -179,11 +198,14 @@ void SidePawns(const EvalContext& eval, const Position& pos, int side, PawnSum<T
                SideFacts& facts, int& open, int& ownHalfOpen, int& enemyHalfOpen) {
   const int stage = eval.gameStage;
   const int(&pst)[7][64] = SidePst<W>(eval, side);
-  const PieceList& own = pos.pieceLists[side][PAWN];
+  const PieceList& list = pos.pieceLists[side][PAWN];
+  const uint64_t own = PawnSet(pos, side);
+  const uint64_t theirs = PawnSet(pos, side ^ 1);
+  uint64_t earlier = 0;
   int connected = 0;
 
-  for (int i = 1; i <= own.count; ++i) {
-    const int sq = own.squares[i];
+  for (int i = 1; i <= list.count; ++i) {
+    const int sq = list.squares[i];
     const int f = FileOf(sq);
     const int fileBit = 1 << f;
     int& weakness = f >= 4 ? facts.kingsideWeakness : facts.queensideWeakness;
@@ -192,16 +214,17 @@ void SidePawns(const EvalContext& eval, const Position& pos, int side, PawnSum<T
     sum.Add(side, TermPawnStructure, pst[PAWN][sq]);
     open &= ~fileBit;
     ownHalfOpen &= ~fileBit;
-    if (f < 7 && PawnOn(pos, sq + 1, side)) sum.Add(side, TermPawnStructure, W.pawnDuoBonus);
+    if (f < 7 && Has(own, sq + 1)) sum.Add(side, TermPawnStructure, W.pawnDuoBonus);
 
-    PawnFaults<W>(pos, side, i, sum, weakness, enemyHalfOpen);
+    PawnFaults<W>(side, sq, own, theirs, earlier, sum, weakness, enemyHalfOpen);
+    earlier |= uint64_t{1} << sq;
 
-    if (!IsPassed(pos, side, sq)) continue;
+    if (!IsPassed(side, sq, theirs)) continue;
     facts.passed |= fileBit;
     PassedPawnTerms<W>(pos, side, stage, sq, sum, connected);
   }
 
-  facts.outposts = Outposts(pos, side);
+  facts.outposts = Outposts(side, own, theirs);
 
   // Before the endgame the missing shelter pawns weaken their wing too.
   if (stage < 3) {
