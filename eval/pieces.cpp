@@ -167,8 +167,9 @@ int Outposts(const Position& pos, const PawnHashEntry& entry, EvalTrace* trace) 
   for (int side : {WHITE, BLACK}) {
     const int mask = side == WHITE ? entry.whiteOutposts : entry.blackOutposts;
     const int(&squares)[8] = side == WHITE ? OutpostSquaresWhite : OutpostSquaresBlack;
-    for (int k = 0; k < 8; ++k) {
-      if (!(mask & (1 << k))) continue;
+    // Only the outposts the pawns leave are visited; most positions have none.
+    for (unsigned left = unsigned(mask); left; left &= left - 1) {
+      const int k = std::countr_zero(left);
       const BoardSquare& b = pos.board[squares[k]];
       if (b.side != side) continue;
       if (b.kind == KNIGHT)
