@@ -118,9 +118,7 @@ inline bool Attacked(int sq, const Position& pos, int side) {
     if (Attacked(row.safe, pos, s ^ 1)) return false;
     pos.board[row.rookTo] = pos.board[row.rookFrom];
     pos.board[row.rookFrom] = EmptySquare;
-    const uint64_t rookBits = (uint64_t{1} << row.rookFrom) | (uint64_t{1} << row.rookTo);
-    pos.men ^= rookBits;
-    if (row.side == WHITE) pos.whiteMen ^= rookBits;
+    MoveOccupancy(pos, row.side, row.rookFrom, row.rookTo);
     pos.key ^= PieceKeys[row.rookCode][row.rookFrom] ^ PieceKeys[row.rookCode][row.rookTo];
     pos.hasCastled[row.side] = 1;
     Replace(pos.pieceLists[s][ROOK], row.rookFrom, row.rookTo);
@@ -246,13 +244,7 @@ template <bool Special, int S> inline int Make(Position& pos, Move move) {
 
   const int moverCode = Code(mover);
   pos.board[to] = mover;
-  const uint64_t fromBit = uint64_t{1} << from;
-  const uint64_t toBit = uint64_t{1} << to;
-  pos.men = (pos.men & ~fromBit) | toBit;
-  if constexpr (s == WHITE)
-    pos.whiteMen ^= fromBit | toBit;
-  else
-    pos.whiteMen &= ~toBit;
+  MoveOccupancy(pos, s, from, to);
   key ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
   if (mover.kind == PAWN) pawnKey ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
   pos.board[from] = EmptySquare;

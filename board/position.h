@@ -104,6 +104,18 @@ struct alignas(16) Position {
 };
 static_assert(sizeof(Position) == 336);
 
+// A man of `side` goes from `from` to `to` in the occupied squares, taking
+// whatever stood there.
+inline void MoveOccupancy(Position& pos, int side, int from, int to) {
+  const uint64_t fromBit = uint64_t{1} << from;
+  const uint64_t toBit = uint64_t{1} << to;
+  pos.men = (pos.men & ~fromBit) | toBit;
+  if (side == WHITE)
+    pos.whiteMen ^= fromBit | toBit;
+  else
+    pos.whiteMen &= ~toBit;
+}
+
 inline int KingSquare(const Position& pos, int side) {
   return pos.pieceLists[side][KING].squares[1];
 }

@@ -30,8 +30,6 @@ struct PawnSpans {
   uint64_t upToRank[2][8]; // a side's relative ranks 0..r
 };
 
-constexpr uint64_t FileA = 0x0101010101010101ULL;
-
 constexpr PawnSpans BuildPawnSpans() {
   PawnSpans t{};
   for (int f = 0; f < 8; ++f) {
@@ -46,14 +44,6 @@ constexpr PawnSpans BuildPawnSpans() {
 }
 
 constexpr PawnSpans Spans = BuildPawnSpans();
-
-// The squares of a side's pawns.
-uint64_t PawnSet(const Position& pos, int side) {
-  const PieceList& list = pos.pieceLists[side][PAWN];
-  uint64_t set = 0;
-  for (int i = 1; i <= list.count; ++i) set |= uint64_t{1} << list.squares[i];
-  return set;
-}
 
 constexpr bool Has(uint64_t set, int square) {
   return (set >> square) & 1;
@@ -166,9 +156,7 @@ void PassedPawnTerms(const Position& pos, int side, int stage, int sq, PawnSum<T
 // Bit k: `side`'s outpost square k is free of pawns, guarded by an own pawn
 // and beyond the reach of every enemy pawn.
 int Outposts(int side, uint64_t own, uint64_t theirs) {
-  constexpr uint64_t FileH = FileA << 7;
-  const uint64_t guarded = side == WHITE ? ((own & ~FileA) << 7) | ((own & ~FileH) << 9)
-                                         : ((own & ~FileA) >> 9) | ((own & ~FileH) >> 7);
+  const uint64_t guarded = PawnAttacks(own, side);
   // An enemy pawn can still chase a man away from the squares beside its
   // file that lie nearer our side than itself.
   uint64_t chased = ((theirs & ~FileA) >> 1) | ((theirs & ~FileH) << 1);

@@ -41,23 +41,15 @@ struct PawnMasks {
   uint64_t attackedBy[2]; // squares the pawns of a side attack
 };
 
-constexpr uint64_t FileA = 0x0101010101010101ULL;
-constexpr uint64_t FileH = FileA << 7;
 constexpr uint64_t BackRanks = 0xFF000000000000FFULL;
 
 PawnMasks PawnMasksOf(const Position& pos) {
   PawnMasks m{};
   for (int side : {WHITE, BLACK}) {
-    const PieceList& list = pos.pieceLists[side][PAWN];
-    for (int i = 1; i <= list.count; ++i) m.ofSide[side] |= uint64_t{1} << list.squares[i];
+    m.ofSide[side] = PawnSet(pos, side);
+    m.attackedBy[side] = PawnAttacks(m.ofSide[side], side);
   }
   m.pawns = m.ofSide[WHITE] | m.ofSide[BLACK];
-  // A White pawn takes towards rank 8, a Black one towards rank 1; the shifts
-  // drop what would leave the board.
-  const uint64_t w = m.ofSide[WHITE];
-  const uint64_t b = m.ofSide[BLACK];
-  m.attackedBy[WHITE] = ((w & ~FileA) << 7) | ((w & ~FileH) << 9);
-  m.attackedBy[BLACK] = ((b & ~FileA) >> 9) | ((b & ~FileH) >> 7);
   return m;
 }
 
@@ -123,6 +115,7 @@ int BishopMobility(const PawnMasks& m, int side, int square) {
   return CountSquares(reach & ~(watched & ~BackRanks)) +
          CountSquares(ends & m.ofSide[enemy] & ~watched);
 }
+
 } // namespace
 
 int BishopMobility(const Position& pos, int square) {

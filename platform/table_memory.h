@@ -1,7 +1,7 @@
 // Memory for the large tables that the search reads at random (the
-// transposition and pawn tables): zero-filled, and on large pages where the system
-// grants them without privileges, as most probes would otherwise also miss
-// the TLB.
+// transposition and pawn tables): zero-filled, and on large pages where the
+// system grants them without privileges, as most probes would otherwise also
+// miss the TLB.
 #pragma once
 
 #include <cstddef>

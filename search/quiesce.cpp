@@ -64,14 +64,7 @@ int MakeCapture(Position& pos, Move move) {
   if (victim > PAWN) pos.pieceCount[o] -= 1;
   pos.board[to] = pos.board[from];
   pos.board[from] = BoardSquare{EMPTY, NO_SIDE};
-  const uint64_t fromBit = uint64_t{1} << from;
-  const uint64_t toBit = uint64_t{1} << to;
-  // A promotion by a push lands on an empty square.
-  pos.men = (pos.men & ~fromBit) | toBit;
-  if (s == WHITE)
-    pos.whiteMen ^= fromBit | toBit;
-  else
-    pos.whiteMen &= ~toBit;
+  MoveOccupancy(pos, s, from, to);
   if (MoveFlags(move) & MOVE_PROMOTION) {
     const int kind = MovePromotion(move);
     pos.board[to].kind = static_cast<int8_t>(kind);
