@@ -15,11 +15,15 @@ constexpr int KnightPromotionScore = 10000030;
 constexpr int GoodCaptureScore = 10000000;
 constexpr int KillerScores[3] = {6000000, 4000000, 2000000};
 
-// In check: the board's men as a bit set and the side to move's king, read
-// once per generation.
+// In check: the board's men as a bit set, the side to move's king and the
+// squares a man other than the king must move to: the checker's and, for a
+// checking slider, those between it and the king. Read once per generation;
+// `checkers` counts the men giving check.
 struct CheckBoard {
   uint64_t men;
   int king;
+  int checkers;
+  uint64_t blocks;
 };
 
 // Whether the first man on ray d from `target`, on the board `men` after the
@@ -30,20 +34,44 @@ inline bool RayAttacker(const Position& pos, uint64_t men, int target, int to, i
   return FirstManAttacks(pos.board[t], d, t == target + RayDelta[d], o);
 }
 
-// In check: whether the move gets the king out of it. The geometric test
-// first, then the attacks on the king's square of the board after the move,
-// with the moved man and the captured ones' squares changed in the bit set.
+CheckBoard ReadCheck(const Position& pos, int side) {
+  const int o = side ^ 1;
+  CheckBoard check = {pos.men, KingSquare(pos, side), 0, 0};
+  for (int d = RAY_UP_RIGHT; d <= RAY_NORTH; ++d)
+    if (RayAttacker(pos, pos.men, check.king, -1, d, o)) {
+      const int t = FirstOccupied(pos.men, check.king, d);
+      check.checkers += 1;
+      check.blocks = RayMasks.masks[check.king][d] ^ RayMasks.masks[t][d];
+    }
+  const int8_t* jumps = Steps.knightTargets[check.king];
+  for (int i = 1; i <= jumps[0]; ++i) {
+    const BoardSquare b = pos.board[jumps[i]];
+    if (b.kind == KNIGHT && b.side == o) {
+      check.checkers += 1;
+      check.blocks = uint64_t{1} << jumps[i];
+    }
+  }
+  return check;
+}
+
+// In check: whether the move gets the king out of it. With one checker a man
+// other than the king must take it or step between, and must not open the
+// one line through its own square to the king. Otherwise, and for the king
+// and en passant, the attacks on the king's square of the board after the
+// move, with the moved man and the captured ones' squares changed in the bit
+// set.
 [[gnu::noinline]] bool Evades(const Position& pos, const CheckBoard& check, int from, int to,
                               int flags) {
   const int s = pos.sideToMove;
   const int o = s ^ 1;
   const int king = check.king;
   const int moverKind = pos.board[from].kind;
-  const bool mayHelp = SameLine[to][king] ||
-                       (KnightMove[to][king] && pos.board[to].kind == KNIGHT) ||
-                       (flags & MOVE_EP) || moverKind == KING;
-  if (!mayHelp) return false;
   uint64_t men = (check.men & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+  if (moverKind != KING && !(flags & MOVE_EP)) {
+    if (check.checkers > 1 || ((check.blocks >> to) & 1) == 0) return false;
+    return !SameLine[from][king] ||
+           !RayAttacker(pos, men, king, to, Steps.rayTowards[king][from], o);
+  }
   if (flags & MOVE_EP) men &= ~(uint64_t{1} << (s == WHITE ? to - 8 : to + 8));
   const int target = moverKind == KING ? to : king;
   for (int d = RAY_UP_RIGHT; d <= RAY_NORTH; ++d)
@@ -219,7 +247,7 @@ void Generate(const Position& pos, MoveList& list, const OrderingTables& tables,
                     (killers[0] | killers[1] | killers[2]) != 0,
                     pos.inCheck != 0,
                     {}};
-  if (order.inCheck) order.check = {pos.men, KingSquare(pos, S)};
+  if (order.inCheck) order.check = ReadCheck(pos, S);
   const PieceList* lists = pos.pieceLists[S];
   for (int i = 1; i <= lists[PAWN].count; ++i)
     GeneratePawnMoves<S>(pos, out, lists[PAWN].squares[i], order);
