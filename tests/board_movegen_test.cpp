@@ -122,6 +122,7 @@ TEST_F(MoveGeneration, InCheckOnlyEvasionsAreKept) {
       {"7k/8/8/8/8/1N6/8/r3K3 w - -", {"b3c1", "b3a1"}, "a knight blocks or takes"},
       {"4k3/8/8/3pP3/4K3/8/8/8 w - d6", {"e5d6"}, "en passant removes the checking pawn"},
       {"4k3/8/8/4r3/1b6/8/8/R3K2R w KQ -", {}, "double check: king moves only"},
+      {"4r2k/8/8/b7/8/8/3B2N1/4K3 w - -", {"g2e3"}, "a pinned man may not block, another may"},
   };
   for (const Case& c : cases) {
     MoveList list;
