@@ -17,12 +17,11 @@ constexpr int KillerScores[3] = {6000000, 4000000, 2000000};
 
 // In check: the board's men as a bit set, the side to move's king and the
 // squares a man other than the king must move to: the checker's and, for a
-// checking slider, those between it and the king. Read once per generation;
-// `checkers` counts the men giving check.
+// checking slider, those between it and the king; none in a double check.
+// Read once per generation.
 struct CheckBoard {
   uint64_t men;
   int king;
-  int checkers;
   uint64_t blocks;
 };
 
@@ -36,21 +35,23 @@ inline bool RayAttacker(const Position& pos, uint64_t men, int target, int to, i
 
 CheckBoard ReadCheck(const Position& pos, int side) {
   const int o = side ^ 1;
-  CheckBoard check = {pos.men, KingSquare(pos, side), 0, 0};
+  CheckBoard check = {pos.men, KingSquare(pos, side), 0};
+  int checkers = 0;
   for (int d = RAY_UP_RIGHT; d <= RAY_NORTH; ++d)
     if (RayAttacker(pos, pos.men, check.king, -1, d, o)) {
       const int t = FirstOccupied(pos.men, check.king, d);
-      check.checkers += 1;
+      checkers += 1;
       check.blocks = RayMasks.masks[check.king][d] ^ RayMasks.masks[t][d];
     }
   const int8_t* jumps = Steps.knightTargets[check.king];
   for (int i = 1; i <= jumps[0]; ++i) {
     const BoardSquare b = pos.board[jumps[i]];
     if (b.kind == KNIGHT && b.side == o) {
-      check.checkers += 1;
+      checkers += 1;
       check.blocks = uint64_t{1} << jumps[i];
     }
   }
+  if (checkers > 1) check.blocks = 0;
   return check;
 }
 
@@ -68,7 +69,7 @@ CheckBoard ReadCheck(const Position& pos, int side) {
   const int moverKind = pos.board[from].kind;
   uint64_t men = (check.men & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
   if (moverKind != KING && !(flags & MOVE_EP)) {
-    if (check.checkers > 1 || ((check.blocks >> to) & 1) == 0) return false;
+    if (((check.blocks >> to) & 1) == 0) return false;
     return !SameLine[from][king] ||
            !RayAttacker(pos, men, king, to, Steps.rayTowards[king][from], o);
   }
@@ -105,9 +106,14 @@ template <int Kind, int S>
   MoveEntry& entry = *out;
   const Move move = MakeMoveWord(from, to, flags);
   entry.move = move;
-  if (order.inCheck && !Evades(pos, order.check, from, to, flags)) [[unlikely]] {
-    entry.score = 0;
-    return;
+  if (order.inCheck) [[unlikely]] {
+    // A man other than the king must land on one of `blocks`: most moves
+    // fail that test here, without the call.
+    const bool mayEvade = Kind == KING || (flags & MOVE_EP) || ((order.check.blocks >> to) & 1);
+    if (!mayEvade || !Evades(pos, order.check, from, to, flags)) {
+      entry.score = 0;
+      return;
+    }
   }
 
   int score = 0;
