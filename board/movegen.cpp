@@ -37,12 +37,13 @@ CheckBoard ReadCheck(const Position& pos, int side) {
   const int o = side ^ 1;
   CheckBoard check = {pos.men, KingSquare(pos, side), 0};
   int checkers = 0;
-  for (int d = RAY_UP_RIGHT; d <= RAY_NORTH; ++d)
-    if (RayAttacker(pos, pos.men, check.king, -1, d, o)) {
-      const int t = FirstOccupied(pos.men, check.king, d);
+  for (int d = RAY_UP_RIGHT; d <= RAY_NORTH; ++d) {
+    const int t = FirstOccupied(pos.men, check.king, d);
+    if (t >= 0 && FirstManAttacks(pos.board[t], d, t == check.king + RayDelta[d], o)) {
       checkers += 1;
       check.blocks = RayMasks.masks[check.king][d] ^ RayMasks.masks[t][d];
     }
+  }
   const int8_t* jumps = Steps.knightTargets[check.king];
   for (int i = 1; i <= jumps[0]; ++i) {
     const BoardSquare b = pos.board[jumps[i]];
@@ -55,12 +56,11 @@ CheckBoard ReadCheck(const Position& pos, int side) {
   return check;
 }
 
-// In check: whether the move gets the king out of it. With one checker a man
-// other than the king must take it or step between, and must not open the
-// one line through its own square to the king. Otherwise, and for the king
-// and en passant, the attacks on the king's square of the board after the
-// move, with the moved man and the captured ones' squares changed in the bit
-// set.
+// In check: whether the move gets the king out of it. A man other than the
+// king, which the caller has seen land on one of `blocks`, must not open the
+// one line through its own square to the king. For the king and en passant,
+// the attacks on the king's square of the board after the move, with the
+// moved man and the captured ones' squares changed in the bit set.
 [[gnu::noinline]] bool Evades(const Position& pos, const CheckBoard& check, int from, int to,
                               int flags) {
   const int s = pos.sideToMove;
@@ -68,11 +68,9 @@ CheckBoard ReadCheck(const Position& pos, int side) {
   const int king = check.king;
   const int moverKind = pos.board[from].kind;
   uint64_t men = (check.men & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
-  if (moverKind != KING && !(flags & MOVE_EP)) {
-    if (((check.blocks >> to) & 1) == 0) return false;
+  if (moverKind != KING && !(flags & MOVE_EP))
     return !SameLine[from][king] ||
            !RayAttacker(pos, men, king, to, Steps.rayTowards[king][from], o);
-  }
   if (flags & MOVE_EP) men &= ~(uint64_t{1} << (s == WHITE ? to - 8 : to + 8));
   const int target = moverKind == KING ? to : king;
   for (int d = RAY_UP_RIGHT; d <= RAY_NORTH; ++d)
