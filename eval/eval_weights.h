@@ -93,5 +93,5 @@ inline constexpr EvalWeights ClassicWeights = MakeClassicWeights();
 
 // Whether a term function is compiled for Classic's weights, whose material
 // balance and piece-square tables the position and the context hold ready.
-template <const EvalWeights& W> constexpr bool IsClassic = false;
-template <> constexpr bool IsClassic<ClassicWeights> = true;
+template <const EvalWeights& W> inline constexpr bool IsClassic = false;
+template <> inline constexpr bool IsClassic<ClassicWeights> = true;
