@@ -112,8 +112,8 @@ int BishopMobility(const PawnMasks& m, int side, int square) {
     reach |= ray & ~(Rays.ray[d][b] | first);
     ends |= first;
   }
-  return CountSquares(reach & ~(watched & ~BackRanks)) +
-         CountSquares(ends & m.ofSide[enemy] & ~watched);
+  // The squares reached and the pawns that end the rays are apart: one count.
+  return CountSquares((reach & ~(watched & ~BackRanks)) | (ends & m.ofSide[enemy] & ~watched));
 }
 
 } // namespace
