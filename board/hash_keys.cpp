@@ -75,12 +75,13 @@ HashKey ComputeHashKey(Position& pos) {
   for (auto& lists : pos.pieceLists)
     for (PieceList& list : lists) list.count = 0;
   HashKey key, pawnKey;
-  pos.men = pos.whiteMen = 0;
+  pos.men = pos.whiteMen = pos.pawns = 0;
   for (int sq = 0; sq < 64; ++sq) {
     const int v = pos.board[sq].kind;
     const int d = pos.board[sq].side;
     if (v != EMPTY) pos.men |= uint64_t{1} << sq;
     if (d == WHITE) pos.whiteMen |= uint64_t{1} << sq;
+    if (v == PAWN) pos.pawns |= uint64_t{1} << sq;
     key ^= PieceKeys[d > 0 ? v + 6 : v][sq];
     if (d == pos.sideToMove)
       pos.material += PieceValue[v];

@@ -8,7 +8,7 @@ std::string CheckInvariants(const Position& pos) {
   const HashKey key = ComputeHashKey(copy);
   if (!(key == pos.key)) return "key differs from a recomputation";
   if (!(copy.pawnKey == pos.pawnKey)) return "pawn key differs from a recomputation";
-  if (copy.men != pos.men || copy.whiteMen != pos.whiteMen)
+  if (copy.men != pos.men || copy.whiteMen != pos.whiteMen || copy.pawns != pos.pawns)
     return "occupied squares differ from the board";
   if (pos.inCheck != InCheck(pos, pos.sideToMove))
     return "inCheck is " + std::to_string(pos.inCheck);

@@ -135,6 +135,7 @@ inline bool Attacked(int sq, const Position& pos, int side) {
   pos.board[victimSquare] = EmptySquare;
   pos.men &= ~(uint64_t{1} << victimSquare);
   pos.whiteMen &= ~(uint64_t{1} << victimSquare);
+  pos.pawns &= ~(uint64_t{1} << victimSquare);
   Remove(pos.pieceLists[o][PAWN], victimSquare);
   pos.material += PieceValue[PAWN];
   return PieceKeys[PieceCode(PAWN, o)][victimSquare];
@@ -145,6 +146,7 @@ inline bool Attacked(int sq, const Position& pos, int side) {
   const int s = pos.sideToMove;
   HashKey change = PieceKeys[Code(pos.board[to])][to];
   pos.board[to].kind = static_cast<int8_t>(p);
+  pos.pawns &= ~(uint64_t{1} << to);
   Append(pos.pieceLists[s][p], to);
   Remove(pos.pieceLists[s][PAWN], to);
   pos.material += PieceValue[p] - PieceValue[PAWN];
@@ -236,7 +238,10 @@ template <bool Special, int S> inline int Make(Position& pos, Move move) {
   const int victim = pos.board[to].kind;
   if (victim != EMPTY) {
     key ^= PieceKeys[Code(pos.board[to])][to];
-    if (victim == PAWN) pawnKey ^= PieceKeys[Code(pos.board[to])][to];
+    if (victim == PAWN) {
+      pawnKey ^= PieceKeys[Code(pos.board[to])][to];
+      pos.pawns &= ~(uint64_t{1} << to);
+    }
     Remove(pos.pieceLists[o][victim], to);
     pos.material += PieceValue[victim];
     if (victim > PAWN) pos.pieceCount[o] -= 1;
@@ -246,7 +251,10 @@ template <bool Special, int S> inline int Make(Position& pos, Move move) {
   pos.board[to] = mover;
   MoveOccupancy(pos, s, from, to);
   key ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
-  if (mover.kind == PAWN) pawnKey ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
+  if (mover.kind == PAWN) {
+    pawnKey ^= PieceKeys[moverCode][from] ^ PieceKeys[moverCode][to];
+    pos.pawns ^= (uint64_t{1} << from) | (uint64_t{1} << to);
+  }
   pos.board[from] = EmptySquare;
 
   if constexpr (Special) {

@@ -101,8 +101,9 @@ struct alignas(16) Position {
   HashKey pawnKey;   // the pawns' part of key, which addresses the pawn table
   uint64_t men;      // bit s: square s is occupied
   uint64_t whiteMen; // bit s: a White man stands on square s
+  uint64_t pawns;    // bit s: a pawn of either side stands on square s
 };
-static_assert(sizeof(Position) == 336);
+static_assert(sizeof(Position) == 352);
 
 // A man of `side` goes from `from` to `to` in the occupied squares, taking
 // whatever stood there.

@@ -37,12 +37,9 @@ struct PawnTable {
 constexpr uint64_t FileA = 0x0101010101010101ULL;
 constexpr uint64_t FileH = FileA << 7;
 
-// The squares of a side's pawns, from its piece list.
+// The squares of a side's pawns.
 inline uint64_t PawnSet(const Position& pos, int side) {
-  const PieceList& list = pos.pieceLists[side][PAWN];
-  uint64_t set = 0;
-  for (int i = 1; i <= list.count; ++i) set |= uint64_t{1} << list.squares[i];
-  return set;
+  return pos.pawns & (side == WHITE ? pos.whiteMen : ~pos.whiteMen);
 }
 
 // The squares that `pawns` of `side` attack: a White pawn takes towards rank

@@ -65,6 +65,8 @@ int MakeCapture(Position& pos, Move move) {
   pos.board[to] = pos.board[from];
   pos.board[from] = BoardSquare{EMPTY, NO_SIDE};
   MoveOccupancy(pos, s, from, to);
+  if (victim == PAWN) pos.pawns &= ~(uint64_t{1} << to);
+  if (mover == PAWN) pos.pawns ^= (uint64_t{1} << from) | (uint64_t{1} << to);
   if (MoveFlags(move) & MOVE_PROMOTION) {
     const int kind = MovePromotion(move);
     pos.board[to].kind = static_cast<int8_t>(kind);
@@ -74,6 +76,7 @@ int MakeCapture(Position& pos, Move move) {
     list.count += 1;
     list.squares[list.count] = static_cast<int8_t>(to);
     RemoveSquare(pos.pieceLists[s][PAWN], to);
+    pos.pawns &= ~(uint64_t{1} << to);
   }
   pos.sideToMove = o;
   pos.material = -pos.material;
