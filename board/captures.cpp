@@ -9,6 +9,8 @@ namespace {
 
 constexpr int UnscoredCapture = -100;
 constexpr int PromotionBonus = 1000;
+constexpr uint64_t Rank2 = 0xFF00ULL;
+constexpr uint64_t Rank7 = Rank2 << 40;
 
 // The squares a pawn of each side captures on from each square, as bit sets.
 struct PawnCaptureTable {
@@ -115,8 +117,13 @@ void GenerateCaptures(const Position& pos, MoveList& list, int threshold) {
   board.enemies = pos.sideToMove == WHITE ? board.occupancy.men & ~board.occupancy.white
                                           : board.occupancy.white;
   const PieceList* lists = pos.pieceLists[pos.sideToMove];
-  for (int i = 1; i <= lists[PAWN].count; ++i)
-    GeneratePawnCaptures(pos, board, list, lists[PAWN].squares[i], threshold);
+  // Most often no pawn can capture and none stands before promotion: the
+  // pawns are then passed over at once.
+  const uint64_t pawns = PawnSet(pos, pos.sideToMove);
+  const uint64_t beforePromotion = pos.sideToMove == WHITE ? Rank7 : Rank2;
+  if ((PawnAttacks(pawns, pos.sideToMove) & board.enemies) != 0 || (pawns & beforePromotion) != 0)
+    for (int i = 1; i <= lists[PAWN].count; ++i)
+      GeneratePawnCaptures(pos, board, list, lists[PAWN].squares[i], threshold);
   for (int i = 1; i <= lists[KNIGHT].count; ++i) {
     const int sq = lists[KNIGHT].squares[i];
     GenerateJumpCaptures(pos, board, list, sq, Steps.knightTargets[sq], JumpMasks.knight[sq],

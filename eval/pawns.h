@@ -33,22 +33,6 @@ struct PawnTable {
   uint32_t entryCount;
 };
 
-// The a- and h-files as square sets.
-constexpr uint64_t FileA = 0x0101010101010101ULL;
-constexpr uint64_t FileH = FileA << 7;
-
-// The squares of a side's pawns.
-inline uint64_t PawnSet(const Position& pos, int side) {
-  return pos.pawns & (side == WHITE ? pos.whiteMen : ~pos.whiteMen);
-}
-
-// The squares that `pawns` of `side` attack: a White pawn takes towards rank
-// 8, a Black one towards rank 1; the shifts drop what would leave the board.
-inline uint64_t PawnAttacks(uint64_t pawns, int side) {
-  return side == WHITE ? ((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9)
-                       : ((pawns & ~FileA) >> 9) | ((pawns & ~FileH) >> 7);
-}
-
 // The key of the pawns' placement in the given game stage.
 inline HashKey PawnHashKey(const Position& pos, int gameStage) {
   return pos.pawnKey ^ StageKeys[gameStage];
