@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -520,10 +521,22 @@ TEST_F(UciProtocolThreads, LinesAndRootMovesAsAsked) {
   }
 }
 
-// bestmove names a ponder move, legal after it, whenever the variation has one.
-void ExpectPonderMove(const std::vector<std::string>& lines, const Position& root) {
+// bestmove names a ponder move, legal after it, whenever the variation has
+// one: a search stopped within its first iteration has shown the best move
+// alone. `shown` holds the lines read before `lines`.
+void ExpectPonderMove(const std::vector<std::string>& lines, const Position& root,
+                      const std::vector<std::string>& shown = {}) {
   ASSERT_FALSE(lines.empty());
   const std::vector<std::string> w = Words(lines.back());
+  ASSERT_GE(w.size(), 2u) << lines.back();
+  bool replyShown = false;
+  for (const std::vector<std::string>* part : {&shown, &lines})
+    for (const std::string& l : *part) {
+      const std::vector<std::string> v = Words(l);
+      const auto pv = std::find(v.begin(), v.end(), "pv");
+      replyShown = replyShown || (v.end() - pv >= 3 && pv[1] == w[1]);
+    }
+  if (!replyShown && w.size() == 2) return;
   ASSERT_EQ(w.size(), 4u) << lines.back();
   EXPECT_EQ(w[2], "ponder");
   Position next = root;
@@ -557,19 +570,20 @@ TEST_F(UciProtocolThreads, PonderHitAndStopAsUciSays) {
 
   // 6 s on the clock plan a target of 198 ms and a hard limit of 793 ms; the
   // second of pondering before the hit is not taken off them.
-  ponder("go ponder wtime 6000 btime 6000", 1000);
+  std::vector<std::string> shown = ponder("go ponder wtime 6000 btime 6000", 1000);
   steady_clock::time_point hit = steady_clock::now();
   std::vector<std::string> lines = Search("ponderhit", root);
   const int64_t afterHit = msSince(hit);
   EXPECT_GE(afterHit, 90); // half the target at least
   EXPECT_LT(afterHit, 6000);
-  ExpectPonderMove(lines, root);
+  ExpectPonderMove(lines, root, shown);
 
-  ponder("go ponder wtime 6000 btime 6000", 200);
+  // On a loaded machine the stop may come within the first iteration.
+  shown = ponder("go ponder wtime 6000 btime 6000", 200);
   steady_clock::time_point stop = steady_clock::now();
   lines = Search("stop", root);
   EXPECT_LT(msSince(stop), 1000);
-  ExpectPonderMove(lines, root);
+  ExpectPonderMove(lines, root, shown);
 
   EXPECT_TRUE(Contains(ponder("go ponder depth 3", 300), "info depth 3 "));
   ExpectPonderMove(Search("ponderhit", root), root);
