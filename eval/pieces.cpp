@@ -49,7 +49,7 @@ PawnMasks PawnMasksOf(const Position& pos) {
     m.ofSide[side] = PawnSet(pos, side);
     m.attackedBy[side] = PawnAttacks(m.ofSide[side], side);
   }
-  m.pawns = m.ofSide[WHITE] | m.ofSide[BLACK];
+  m.pawns = pos.pawns;
   return m;
 }
 
