@@ -183,6 +183,10 @@ int64_t MicrosecondsSince(Clock::time_point start) {
 void LimitReached(UciState& s) {
   s.limitReached = true;
   if (s.firstIterationDone) s.engine.stop();
+  // Under the lock: the monitor, between its checks and its wait, would
+  // miss a bare notification.
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.changed.notify_all();
 }
 
 // Plays the move `text` on pos when it is legal there; else pos stays.
@@ -500,14 +504,16 @@ bool NodeLimitPassed(UciState& s) {
 // Ends the search with Eng3 on stop, at the deadline or a limit of go nodes
 // or go mate, once the first iteration is over (it starts at depth 1 and
 // takes microseconds), so that the move always comes from a completed
-// iteration; keeps sending it until Eng9 returns.
+// iteration; keeps sending it until Eng9 returns. Until then it sleeps to
+// the deadline, woken by stop, ponderhit and the limits: the search often
+// shares its core with this thread, and a wake-up every few milliseconds
+// would take turns from it.
 void MonitorThread(UciState& s) {
   std::unique_lock<std::mutex> guard(s.lock);
-  const int pollMs = s.nodeLimit > 0 ? NodeLimitPollMs : StopRepeatMs;
   bool stopping = false;
+  // The flags are read before each wait: a stop may have come before this
+  // thread first took the lock.
   while (!s.engineDone) {
-    s.changed.wait_for(guard, std::chrono::milliseconds(pollMs));
-    if (s.engineDone) break;
     if (s.stopRequested || s.limitReached || NodeLimitPassed(s) ||
         (!s.pondering && s.deadlineMs >= 0 && MillisecondsSince(s.clockStart) >= s.deadlineMs))
       stopping = true;
@@ -515,7 +521,15 @@ void MonitorThread(UciState& s) {
       guard.unlock();
       s.engine.stop();
       guard.lock();
+      if (s.engineDone) break;
     }
+    if (stopping || s.nodeLimit > 0)
+      s.changed.wait_for(guard,
+                         std::chrono::milliseconds(stopping ? StopRepeatMs : NodeLimitPollMs));
+    else if (!s.pondering && s.deadlineMs >= 0)
+      s.changed.wait_until(guard, s.clockStart + std::chrono::milliseconds(s.deadlineMs));
+    else
+      s.changed.wait(guard);
   }
 }
 
