@@ -23,6 +23,22 @@ inline HashKey KeyAfterMove(const Position& pos, Move move) {
   return key;
 }
 
+// The successor's pawn key: exact for every move but en passant.
+inline HashKey PawnKeyAfterMove(const Position& pos, Move move) {
+  const int from = MoveFrom(move), to = MoveTo(move);
+  HashKey key = pos.pawnKey;
+  const BoardSquare victim = pos.board[to];
+  if (victim.kind == PAWN) key ^= PieceKeys[PieceCode(PAWN, victim.side)][to];
+  const BoardSquare mover = pos.board[from];
+  if (mover.kind == PAWN) {
+    const HashKey* pawnKeys = PieceKeys[PieceCode(PAWN, mover.side)];
+    key ^= pawnKeys[from];
+    // A promoted pawn leaves the pawns at once.
+    if (!(MoveFlags(move) & MOVE_PROMOTION)) key ^= pawnKeys[to];
+  }
+  return key;
+}
+
 // The key after passing the move: the other side to move, no en-passant square.
 inline HashKey KeyAfterNullMove(const Position& pos) {
   return pos.key ^ WhiteToMoveKey ^ BlackToMoveKey ^ EpKeys[pos.epSquare] ^ EpKeys[0];

@@ -4,6 +4,7 @@
 
 #include "board/captures.h"
 #include "board/hash_keys.h"
+#include "board/make_move.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "search/scores.h"
@@ -31,23 +32,6 @@ inline void RemoveSquare(PieceList& list, int square) {
     }
 }
 
-// The pawn table's key once `move` is played; the position's own key is not
-// kept up to date below the main search.
-inline HashKey PawnKeyAfterCapture(const Position& pos, Move move) {
-  const int s = pos.sideToMove;
-  const int from = MoveFrom(move);
-  const int to = MoveTo(move);
-  HashKey key = pos.pawnKey;
-  if (pos.board[to].kind == PAWN) key ^= PieceKeys[PieceCode(PAWN, s ^ 1)][to];
-  if (pos.board[from].kind == PAWN) {
-    const HashKey* pawnKeys = PieceKeys[PieceCode(PAWN, s)];
-    key ^= pawnKeys[from];
-    // A promoted pawn leaves the pawns at once.
-    if (!(MoveFlags(move) & MOVE_PROMOTION)) key ^= pawnKeys[to];
-  }
-  return key;
-}
-
 } // namespace
 
 int MakeCapture(Position& pos, Move move) {
@@ -57,7 +41,9 @@ int MakeCapture(Position& pos, Move move) {
   const int to = MoveTo(move);
   const int victim = pos.board[to].kind;
   const int mover = pos.board[from].kind;
-  pos.pawnKey = PawnKeyAfterCapture(pos, move);
+  // The pawn table's key only: the position's own key is not kept up to
+  // date below the main search.
+  pos.pawnKey = PawnKeyAfterMove(pos, move);
   ReplaceSquare(pos.pieceLists[s][mover], from, to);
   RemoveSquare(pos.pieceLists[o][victim], to);
   pos.material += PieceValue[victim];
@@ -107,13 +93,13 @@ int Quiesce(SearchWorker& w, int ply, int alpha, int beta) {
   const PawnTable& pawnTable = *w.eval.pawnTable;
   if (list.count > 0) {
     PickNext(list, 0);
-    PawnPrefetch(pawnTable, PawnKeyAfterCapture(pos, list.entries[0].move), w.eval.gameStage);
+    PawnPrefetch(pawnTable, PawnKeyAfterMove(pos, list.entries[0].move), w.eval.gameStage);
   }
   for (int i = 0; i < list.count; ++i) {
     const Move move = list.entries[i].move;
     if (i + 1 < list.count) {
       PickNext(list, i + 1);
-      PawnPrefetch(pawnTable, PawnKeyAfterCapture(pos, list.entries[i + 1].move), w.eval.gameStage);
+      PawnPrefetch(pawnTable, PawnKeyAfterMove(pos, list.entries[i + 1].move), w.eval.gameStage);
     }
     w.nodeCount += 1;
     w.pollCounter += 1;

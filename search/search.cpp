@@ -134,6 +134,16 @@ void OrderByEvaluation(SearchWorker& w, const Position& pos, MoveList& list, int
   }
 }
 
+// Fetches the table bucket of the child after `move` and, when the move
+// changes the pawns, the child's pawn entry. Always inlined: GCC takes a
+// function that only prefetches for one without effects, and drops its calls.
+[[gnu::always_inline]] inline void PrefetchChild(const SearchWorker& w, const Position& pos,
+                                                 Move move) {
+  TtPrefetch(*w.transpositionTable, KeyAfterMove(pos, move));
+  if (pos.board[MoveFrom(move)].kind == PAWN || pos.board[MoveTo(move)].kind == PAWN)
+    PawnPrefetch(*w.eval.pawnTable, PawnKeyAfterMove(pos, move), w.eval.gameStage);
+}
+
 inline void RewardCutoff(SearchWorker& w, const Position& pos, Move move, int n) {
   w.ordering.historyTable[MoveFrom(move)][MoveTo(move)] += n + 1;
   Move* killers = w.ordering.killerSlots[pos.sideToMove];
@@ -264,16 +274,16 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
   int legalMoves = 0;
   if (list.count > 0) {
     PickNext(list, 0);
-    TtPrefetch(tt, KeyAfterMove(pos, list.entries[0].move));
+    PrefetchChild(w, pos, list.entries[0].move);
   }
   for (int i = 0; i < list.count; ++i) {
     const Move move = list.entries[i].move;
     if (best >= beta) break;
     // The next move is picked now (nothing reorders the list meanwhile), so
-    // that its bucket is on its way while this move is searched.
+    // that its child's entries are on their way while this move is searched.
     if (i + 1 < list.count) {
       PickNext(list, i + 1);
-      TtPrefetch(tt, KeyAfterMove(pos, list.entries[i + 1].move));
+      PrefetchChild(w, pos, list.entries[i + 1].move);
     }
     w.nodeCount += 1;
     w.pollCounter += 1;
