@@ -23,7 +23,7 @@ inline HashKey KeyAfterMove(const Position& pos, Move move) {
   return key;
 }
 
-// The successor's pawn key: exact for every move but en passant.
+// The successor's pawn key, for every move.
 inline HashKey PawnKeyAfterMove(const Position& pos, Move move) {
   const int from = MoveFrom(move), to = MoveTo(move);
   HashKey key = pos.pawnKey;
@@ -35,6 +35,9 @@ inline HashKey PawnKeyAfterMove(const Position& pos, Move move) {
     key ^= pawnKeys[from];
     // A promoted pawn leaves the pawns at once.
     if (!(MoveFlags(move) & MOVE_PROMOTION)) key ^= pawnKeys[to];
+    // En passant takes the pawn beside the mover's square of departure.
+    if (MoveFlags(move) & MOVE_EP)
+      key ^= PieceKeys[PieceCode(PAWN, mover.side ^ 1)][mover.side == WHITE ? to - 8 : to + 8];
   }
   return key;
 }

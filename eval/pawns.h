@@ -51,9 +51,6 @@ inline void PawnPrefetch(const PawnTable& table, HashKey pawnKey, int gameStage)
   __builtin_prefetch(entry);
   __builtin_prefetch(reinterpret_cast<const char*>(entry) + sizeof(PawnHashEntry) - 1);
 }
-inline void PawnPrefetch(const PawnTable& table, const Position& pos, int gameStage) {
-  PawnPrefetch(table, pos.pawnKey, gameStage);
-}
 
 // Fills every field but the check word and returns the pawn score.
 template <const EvalWeights& W, bool Traced>

@@ -291,7 +291,6 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
     CopyPosition(child, pos);
     if (!MakeMove(child, move)) continue;
     TtPrefetch(tt, child.key);
-    PawnPrefetch(*w.eval.pawnTable, child, w.eval.gameStage);
     if (ply == 0 && w.iterationDepth > CurrentMoveReportDepth) {
       legalMoves += 1;
       w.reports.currentMove(w.reports.context, move, legalMoves, w.nodeCount);

@@ -1,11 +1,13 @@
 // MakeMove on small positions: castling, rights, en passant, pins,
-// promotions, the half-move clock and the check flag of the new side.
+// promotions, the half-move clock, the check flag of the new side and the
+// pawn key predicted for a prefetch.
 #include <string>
 
 #include "board/attacks.h"
 #include "board/hash_keys.h"
 #include "board/invariants.h"
 #include "board/make_move.h"
+#include "board/movegen.h"
 #include "board_fixture.h"
 
 namespace {
@@ -217,6 +219,26 @@ TEST_F(MakeMoveTest, HalfMoveClockCountsOnlyQuietPieceMoves) {
     Position pos;
     ASSERT_EQ(Make("4k3/8/8/8/8/8/1P2p3/4K1N1 w - - 5 9", c.uci, &pos).result, 1) << c.uci;
     EXPECT_EQ(pos.halfmoveClock, c.clock) << c.uci;
+  }
+}
+
+// The pawn key the search fetches ahead with is the one make-move leaves, for
+// pawn steps, captures of and by pawns, promotions and en passant alike.
+TEST_F(MakeMoveTest, PawnKeyAfterMoveIsTheSuccessorsPawnKey) {
+  const char* fens[] = {
+      "4k3/1P3p2/8/3pP3/8/2n5/1P6/4K3 w - d6 0 1",
+      "4k3/8/8/8/3Pp3/8/6p1/4K2R b K d3 0 1",
+  };
+  for (const char* fen : fens) {
+    const Position pos = FromFen(fen);
+    MoveList list;
+    GenerateMoves(pos, list);
+    for (int i = 0; i < list.count; ++i) {
+      Position child = pos;
+      if (!MakeMove(child, list.entries[i].move)) continue;
+      EXPECT_EQ(PawnKeyAfterMove(pos, list.entries[i].move), child.pawnKey)
+          << fen << " move " << list.entries[i].move;
+    }
   }
 }
 
