@@ -36,6 +36,14 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
   return false;
 }
 
+// The word after `key` in line, or "".
+std::string Field(const std::string& line, const std::string& key) {
+  std::vector<std::string> w = Words(line);
+  for (size_t i = 0; i + 1 < w.size(); ++i)
+    if (w[i] == key) return w[i + 1];
+  return "";
+}
+
 // What an info line says of its variation: the line without the figures
 // that change as the search goes on.
 std::string Variation(const std::string& line) {
@@ -316,7 +324,16 @@ TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
   }
   SendLine(child, "position startpos");
 
-  ExpectLegalBestMove(Search("go movetime 200", start), start);
+  // The line before bestmove counts the whole search, the iteration the
+  // clock cut short included: no line before it counts more nodes.
+  lines = Search("go movetime 200", start);
+  ExpectLegalBestMove(lines, start);
+  ASSERT_GE(lines.size(), 2u);
+  const std::string& counts = lines[lines.size() - 2];
+  EXPECT_EQ(counts.rfind("info time ", 0), 0u) << counts;
+  for (const std::string& l : lines)
+    EXPECT_LE(std::atoll(Field(l, "nodes").c_str()), std::atoll(Field(counts, "nodes").c_str()))
+        << l;
   ExpectLegalBestMove(Search("go wtime 2000 btime 2000 winc 20 binc 20", start), start);
   // Only the other side's clock: played as ours, not searched without end.
   ExpectLegalBestMove(Search("go btime 300", start), start);
@@ -433,14 +450,6 @@ TEST_F(UciProtocolThreads, NodeAndMateLimitsEndTheSearch) {
   SendLine(child, "go mate 1");
   EXPECT_FALSE(Contains(Ask("isready", "readyok"), "bestmove"));
   ExpectLegalBestMove(Ask("stop", "bestmove"), After(StartFen));
-}
-
-// The word after `key` in line, or "".
-std::string Field(const std::string& line, const std::string& key) {
-  std::vector<std::string> w = Words(line);
-  for (size_t i = 0; i + 1 < w.size(); ++i)
-    if (w[i] == key) return w[i + 1];
-  return "";
 }
 
 // MultiPV shows each iteration's best lines, distinct and sorted, as many as

@@ -121,6 +121,7 @@ struct UciState {
   int reportedDepth = 0;
   uint64_t reportedNodes = 0;
   std::string shownVariation; // depth, score and pv of the last variation line
+  uint64_t shownNodes = 0;    // the node count of the last info line with counts
   int64_t nodeLimit = -1, mateLimit = -1;
   // A search of several lines: each shown (MultiPV), or only kept for the
   // strength limit to choose from.
@@ -232,6 +233,18 @@ Figures ReadFigures(const UciState& s) {
   return f;
 }
 
+// The counts of an info line: time, nodes and speed, and the linked
+// engine's table figures.
+std::string CountsText(const Figures& f, int64_t ms) {
+  std::string counts =
+      " time " + std::to_string(ms) + " nodes " + std::to_string(f.nodes) + " nps " +
+      std::to_string(f.nodes * 1000ull / static_cast<uint64_t>(std::max<int64_t>(ms, 1)));
+  if (f.linked)
+    counts += " hashfull " + std::to_string(f.statistics.hashFull) + " tbhits " +
+              std::to_string(f.statistics.tbHits);
+  return counts;
+}
+
 // A variation's info line, unless depth, line number, score and moves are
 // those of `shown`, the last line shown in its place: then only the counts,
 // with `countsWhenRepeated`, or nothing.
@@ -246,21 +259,20 @@ void EmitVariation(UciState& s, int lineNumber, const std::string& score,
   std::string moves;
   for (const std::string& move : pv) moves += " " + move;
   if (!moves.empty()) moves = " pv" + moves;
-  std::string counts =
-      " time " + std::to_string(ms) + " nodes " + std::to_string(f.nodes) + " nps " +
-      std::to_string(f.nodes * 1000ull / static_cast<uint64_t>(std::max<int64_t>(ms, 1)));
-  if (f.linked)
-    counts += " hashfull " + std::to_string(f.statistics.hashFull) + " tbhits " +
-              std::to_string(f.statistics.tbHits);
+  const std::string counts = CountsText(f, ms);
   const std::string depth = "depth " + std::to_string(s.reportedDepth);
   if (depth + variation + moves == shown) {
-    if (countsWhenRepeated) Emit("info" + counts);
+    if (countsWhenRepeated) {
+      Emit("info" + counts);
+      s.shownNodes = f.nodes;
+    }
     return;
   }
   shown = depth + variation + moves;
   const std::string selDepth =
       f.linked ? " seldepth " + std::to_string(f.statistics.selDepth) : std::string();
   Emit("info " + depth + selDepth + variation + counts + moves);
+  s.shownNodes = f.nodes;
 }
 
 std::string EngineScore(int score) {
@@ -470,10 +482,18 @@ std::string StrengthMove(UciState& s, const std::string& best) {
 void SearchThread(UciState& s, std::vector<uint8_t> record, bool hold) {
   MoveList legal;
   Move move = 0;
-  if (LegalMoves(s.searchRoot, legal) == 0)
+  if (LegalMoves(s.searchRoot, legal) == 0) {
     InfoString(NoMoveText(s.searchRoot));
-  else
+  } else {
     move = static_cast<Move>(s.engine.think(record.data()));
+    // The whole search's counts, unless the last line showed them: those
+    // after each iteration leave out the nodes of an iteration the stop cut
+    // short, often the largest part. Only the linked engine knows its count
+    // once it has returned.
+    const Figures f = ReadFigures(s);
+    if (s.engine.linked && f.nodes != s.shownNodes)
+      Emit("info" + CountsText(f, MillisecondsSince(s.goStart)));
+  }
   std::unique_lock<std::mutex> guard(s.lock);
   s.engineDone = true;
   s.changed.notify_all();
@@ -793,6 +813,7 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
   s.reportedDepth = 0;
   s.reportedNodes = 0;
   s.shownVariation.clear();
+  s.shownNodes = 0;
   s.shownLines.clear();
   s.pendingLines.clear();
   s.completedLines.clear();
