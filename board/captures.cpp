@@ -93,18 +93,26 @@ template <int d> inline uint64_t FirstMan(uint64_t men, int sq) {
     return blockers & (uint64_t{1} << (63 - std::countl_zero(blockers | 1)));
 }
 
-// The first man along each of the four rays from First on, in ray order,
-// where it is the opponent's.
+// The captures of the men in `first`, the first man along each of the four
+// rays from First on, in ray order, where it is the opponent's. Out of line:
+// most sliders capture nothing, and the test below then costs them no call.
 template <int First>
-void GenerateSliderCaptures(const Position& pos, const CaptureBoard& board, MoveList& list, int sq,
-                            int threshold) {
+[[gnu::noinline]] void AddSliderCaptures(const Position& pos, const CaptureBoard& board,
+                                         MoveList& list, int sq, const uint64_t (&first)[4],
+                                         int threshold) {
+  for (const uint64_t man : first)
+    if (man & board.enemies)
+      AddCapture(pos, board.occupancy, sq, std::countr_zero(man), list, MOVE_CAPTURE, threshold);
+}
+
+template <int First>
+inline void GenerateSliderCaptures(const Position& pos, const CaptureBoard& board, MoveList& list,
+                                   int sq, int threshold) {
   const uint64_t men = board.occupancy.men;
   const uint64_t first[4] = {FirstMan<First>(men, sq), FirstMan<First + 1>(men, sq),
                              FirstMan<First + 2>(men, sq), FirstMan<First + 3>(men, sq)};
   if (((first[0] | first[1] | first[2] | first[3]) & board.enemies) == 0) return;
-  for (const uint64_t man : first)
-    if (man & board.enemies)
-      AddCapture(pos, board.occupancy, sq, std::countr_zero(man), list, MOVE_CAPTURE, threshold);
+  AddSliderCaptures<First>(pos, board, list, sq, first, threshold);
 }
 
 } // namespace

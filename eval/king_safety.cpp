@@ -34,14 +34,10 @@ int CastlingAndShelter(const Position& pos, const PawnHashEntry& entry, int side
   return value;
 }
 
-// The enemy's attacks on the squares around `side`'s king, from its view.
-template <const EvalWeights& W> int KingAttack(const Position& pos, int side, int exposure) {
-  const int enemy = side ^ 1;
-  const PieceList& queens = pos.pieceLists[enemy][QUEEN];
-  const int king = KingSquare(pos, side);
-  if (exposure <= W.kingExposureThreshold || queens.count == 0 ||
-      Distance[king][queens.squares[1]] >= W.kingQueenDistanceLimit)
-    return 0;
+// The enemy's attacks on the squares around the king on `king`, counted.
+// Out of line: most evaluations never get here, and this loop's registers
+// would otherwise be saved and restored on each of them.
+[[gnu::noinline]] int AttacksAroundKing(const Position& pos, int king, int enemy) {
   const int kingRank = RankOf(king);
   const int kingFile = FileOf(king);
   int attacks = 0;
@@ -52,7 +48,18 @@ template <const EvalWeights& W> int KingAttack(const Position& pos, int side, in
       attacks += Attacks(r * 8 + f, pos, enemy, 0);
     }
   }
-  return -W.kingAttackWeight * attacks;
+  return attacks;
+}
+
+// The enemy's attacks on the squares around `side`'s king, from its view.
+template <const EvalWeights& W> int KingAttack(const Position& pos, int side, int exposure) {
+  const int enemy = side ^ 1;
+  const PieceList& queens = pos.pieceLists[enemy][QUEEN];
+  const int king = KingSquare(pos, side);
+  if (exposure <= W.kingExposureThreshold || queens.count == 0 ||
+      Distance[king][queens.squares[1]] >= W.kingQueenDistanceLimit)
+    return 0;
+  return -W.kingAttackWeight * AttacksAroundKing(pos, king, enemy);
 }
 
 } // namespace

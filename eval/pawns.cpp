@@ -282,8 +282,13 @@ int PassersAgainstKing(const Position& pos, int side, int passedFiles, int stage
 template <const EvalWeights& W, bool Traced>
 int PassedPawnsWithKings(const EvalContext& eval, const Position& pos, const PawnHashEntry& entry,
                          EvalTrace* trace) {
-  const int white = PassersAgainstKing<W>(pos, WHITE, entry.whitePassed, eval.gameStage);
-  const int black = PassersAgainstKing<W>(pos, BLACK, entry.blackPassed, eval.gameStage);
+  // Most structures have no passer, and the calls are then skipped.
+  const int white = entry.whitePassed == 0
+                        ? 0
+                        : PassersAgainstKing<W>(pos, WHITE, entry.whitePassed, eval.gameStage);
+  const int black = entry.blackPassed == 0
+                        ? 0
+                        : PassersAgainstKing<W>(pos, BLACK, entry.blackPassed, eval.gameStage);
   if constexpr (Traced) {
     TraceAdd(trace, TermPassedKings, WHITE, white);
     TraceAdd(trace, TermPassedKings, BLACK, black);
