@@ -75,7 +75,9 @@ int EvaluateWith(const EvalContext& eval, const Position& pos, int alpha, int be
     s += pawns->score;
   }
 
-  s += PassedPawnsWithKings<W, Traced>(eval, pos, *pawns, trace);
+  // Most structures have no passed pawn, and the term's call is then skipped.
+  if (Traced || (pawns->whitePassed | pawns->blackPassed) != 0)
+    s += PassedPawnsWithKings<W, Traced>(eval, pos, *pawns, trace);
   s += TrappedBishops<W, Traced>(pos, trace);
   s += EvaluateKingSafety<W, Traced>(eval, pos, *pawns, trace);
 

@@ -32,6 +32,14 @@ inline void RemoveSquare(PieceList& list, int square) {
     }
 }
 
+// Fetches the pawn entry of the child after `move` when the move changes the
+// pawns; any other child reads this node's entry, which its evaluation has
+// just brought into the cache.
+inline void PrefetchChildPawns(const SearchWorker& w, const Position& pos, Move move) {
+  if (pos.board[MoveFrom(move)].kind == PAWN || pos.board[MoveTo(move)].kind == PAWN)
+    PawnPrefetch(*w.eval.pawnTable, PawnKeyAfterMove(pos, move), w.eval.gameStage);
+}
+
 } // namespace
 
 int MakeCapture(Position& pos, Move move) {
@@ -90,16 +98,15 @@ int Quiesce(SearchWorker& w, int ply, int alpha, int beta) {
 
   // Each move is picked one step early (nothing reorders the list meanwhile)
   // so that the pawn entry its child looks up is on its way.
-  const PawnTable& pawnTable = *w.eval.pawnTable;
   if (list.count > 0) {
     PickNext(list, 0);
-    PawnPrefetch(pawnTable, PawnKeyAfterMove(pos, list.entries[0].move), w.eval.gameStage);
+    PrefetchChildPawns(w, pos, list.entries[0].move);
   }
   for (int i = 0; i < list.count; ++i) {
     const Move move = list.entries[i].move;
     if (i + 1 < list.count) {
       PickNext(list, i + 1);
-      PawnPrefetch(pawnTable, PawnKeyAfterMove(pos, list.entries[i + 1].move), w.eval.gameStage);
+      PrefetchChildPawns(w, pos, list.entries[i + 1].move);
     }
     w.nodeCount += 1;
     w.pollCounter += 1;
