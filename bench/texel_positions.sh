@@ -15,7 +15,7 @@
 # (repeats dropped). MATCH_ARGS, when given, are extra options of the match,
 # e.g. "--search2 modern" for Classic against Modern or
 # "--search1 modern --search2 modern" for Modern against itself.
-# `tune` fits the weights to OUT/positions.txt and writes eval/modern_weights.h
+# `tune` fits the weights to OUT/positions.txt and writes engine/eval/modern_weights.h
 # (PASSES, default 20, THREADS, default 4, START, default modern: the weights
 # the descent begins from and is held to, and L2, default the tuner's, go to
 # the tuner).
@@ -26,7 +26,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = tune ]; then
   [ $# -eq 3 ] || { sed -n 2,25p "$0"; exit 2; }
-  "$2/bench/texel_tune" tune "$3/positions.txt" eval/modern_weights.h \
+  "$2/bench/texel_tune" tune "$3/positions.txt" engine/eval/modern_weights.h \
     --passes "${PASSES:-20}" --threads "${THREADS:-4}" --start "${START:-modern}" \
     ${L2:+--l2 "$L2"} | tee "$3/tune.log"
   exit 0

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "egtb/compressed_format.h"
-#include "os/temporary_directory.h"
+#include "tools_platform/temporary_directory.h"
 #include "tbgen/compressor.h"
 
 TbTempDirectory::TbTempDirectory() {

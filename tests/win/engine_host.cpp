@@ -5,7 +5,7 @@
 #include "host/byte_order.h"
 #include "host/records.h"
 #include "host/reports.h"
-#include "os/shared_module.h"
+#include "tools_platform/shared_module.h"
 
 void WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

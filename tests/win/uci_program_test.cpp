@@ -9,7 +9,7 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/notation.h"
-#include "os/shared_module.h"
+#include "tools_platform/shared_module.h"
 
 namespace {
 

@@ -1,7 +1,0 @@
-#include "os/pipe.h"
-
-#include <unistd.h>
-
-bool OpenPipe(int fds[2]) {
-  return pipe(fds) == 0;
-}

@@ -1,9 +1,0 @@
-#include "os/physical_memory.h"
-
-#include <windows.h>
-
-uint64_t PhysicalMemoryBytes() {
-  MEMORYSTATUSEX status{};
-  status.dwLength = sizeof status;
-  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
-}
