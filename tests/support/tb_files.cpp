@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "egtb/compressed_format.h"
-#include "tools_platform/temporary_directory.h"
 #include "tbgen/compressor.h"
+#include "tools_platform/temporary_directory.h"
 
 TbTempDirectory::TbTempDirectory() {
   path_ = MakeTemporaryDirectory("korvane_tb_");

@@ -28,8 +28,8 @@ void EngineHost::TearDown() {
 }
 
 int EngineHost::Initialise(int32_t allowanceKb) {
-  return api.initialize(records.pv.data(), records.move.data(), records.depth.data(), records.node.data(),
-                  records.settings.data(), allowanceKb);
+  return api.initialize(records.pv.data(), records.move.data(), records.depth.data(),
+                        records.node.data(), records.settings.data(), allowanceKb);
 }
 
 std::vector<uint8_t> EngineHost::Request(const std::string& fen, const TestClock& clock) {

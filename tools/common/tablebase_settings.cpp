@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "egtb/table_names.h"
+#include "platform/profile.h"
 #include "tools_platform/environment.h"
 #include "tools_platform/temporary_directory.h"
-#include "platform/profile.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // declares its own commands; this file only assembles them.
 #include <string>
 
+#include "cli/commands.h"
 #include "common/bench_positions.h"
 #include "common/command_line.h"
-#include "cli/commands.h"
 #include "match/match_command.h"
 #include "tbgen/commands.h"
 #include "tbverify/verify_command.h"
@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
   AddBenchCommand(root);
   AddMatchCommand(root);
   AddEvalCommand(root);
-  Command& tb =
-      AddCommandGroup(root, "tb", "tablebase tools: probe, compress, generate, verify");
+  Command& tb = AddCommandGroup(root, "tb", "tablebase tools: probe, compress, generate, verify");
   AddTbProbeCommand(tb);
   AddTbCompressCommand(tb);
   AddTbGenerateCommand(tb);

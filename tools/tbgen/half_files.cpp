@@ -11,9 +11,9 @@
 #include "egtb/catalogue.h"
 #include "egtb/compressed_format.h"
 #include "egtb/decoder.h"
-#include "tools_platform/disk_flush.h"
 #include "tbgen/material.h"
 #include "tbgen/worker_pool.h"
+#include "tools_platform/disk_flush.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 
 #include "egtb/catalogue.h"
 #include "egtb/index_tables.h"
-#include "tools_platform/physical_memory.h"
 #include "tbgen/compressor.h"
 #include "tbgen/half_files.h"
 #include "tbgen/material.h"
 #include "tbgen/solver.h"
 #include "tbgen/worker_pool.h"
+#include "tools_platform/physical_memory.h"
 
 namespace {
 
