@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "board/move.h"
 
@@ -14,6 +15,7 @@ struct SearchLimits {
   int timeBudget = NoClockBudget;         // centiseconds for this move
   double clockRemaining = NoClockBudget;  // centiseconds left on the engine's clock
   bool analysisMode = false;              // search until stopped; may be cleared meanwhile
+  uint64_t nodeLimit = 0;                 // the search's nodes at most; 0: no limit
   const std::atomic<int>* stop = nullptr; // raised from outside to end the search
 };
 
