@@ -154,21 +154,19 @@ def decode_men(records):
     """Every man of the records: (position, square, colour, kind), ordered by
     position and then by rising square, as the records store them."""
     occupancy = records["occupancy"].astype("<u8").view(np.uint8).reshape(-1, 8)
-    board = np.unpackbits(occupancy, axis=1, bitorder="little").astype(bool)
+    board = np.unpackbits(occupancy, axis=1, bitorder="little").view(bool)
     counts = board.sum(axis=1)
     if (counts > MAX_MEN).any():
         raise DataError(f"a record with {counts.max()} men")
-    position, square = np.nonzero(board)  # row-major: rising squares per position
-    rank = np.cumsum(board, axis=1)[position, square] - 1
-    packed = records["men"]
-    nibbles = np.empty((len(records), 2 * packed.shape[1]), np.uint8)
-    nibbles[:, 0::2] = packed & 15
-    nibbles[:, 1::2] = packed >> 4
-    man = nibbles[position, rank].astype(np.int64)
+    occupied = np.flatnonzero(board)  # by position, then by rising square
+    position, square = occupied >> 6, occupied & 63
+    rank = np.arange(len(occupied)) - np.repeat(np.cumsum(counts) - counts, counts)
+    packed = records["men"][position, rank >> 1].astype(np.int64)
+    man = (packed >> ((rank & 1) << 2)) & 15  # the low nibble first
     colour, kind = man >> 3, man & 7
     if (kind > 5).any():
         raise DataError("a record with a man of kind above 5")
-    return position, square.astype(np.int64), colour, kind, counts
+    return position, square, colour, kind, counts
 
 
 def decode(records):
@@ -191,5 +189,6 @@ def bags_by_feature(batch):
     feature weights sums the bags' gradients feature by feature)."""
     bag = np.repeat(np.arange(len(batch.offsets)), np.diff(batch.offsets, append=len(batch.indices)))
     order = np.argsort(batch.indices.astype(np.int16), kind="stable")  # a radix sort
-    starts = np.searchsorted(batch.indices[order], np.arange(FEATURES))
+    starts = np.zeros(FEATURES, np.int64)
+    np.cumsum(np.bincount(batch.indices, minlength=FEATURES)[:-1], out=starts[1:])
     return bag[order], starts
