@@ -38,6 +38,7 @@ def main():
     engine = net_file.evaluate(net, batch)
     with torch.no_grad():
         real = net_model.forward(weights, net.activation, net_model.as_tensors(batch))
+    print(f"{'engine':>6}  {'float':>9}  position")
     for text, value, y in zip(args.fens, engine, real.numpy().astype(np.float64)):
         print(f"{value:6d}  {y * net_file.SCALE:9.2f}  {text}")
 
