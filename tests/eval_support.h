@@ -1,10 +1,13 @@
-// Shared set-up of the evaluation tests: keys, geometry, a pawn table, and
-// positions from FEN in a chosen game stage.
+// Shared set-up of the evaluation tests: keys, geometry, a pawn table,
+// positions from FEN in a chosen game stage, and their colour-mirrored twins.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/fen.h"
 #include "eval/game_stage.h"
@@ -42,4 +45,30 @@ inline void LoadStage(int stage, const Position& pos) {
     SetGameStage(TestEval, FromFen(StageFens[stage]));
     ASSERT_EQ(TestEval.gameStage, stage);
   }
+}
+
+// Ranks reversed, colours exchanged, side to move, castling rights and the
+// e.p. square mirrored.
+inline std::string MirrorFen(const std::string& fen) {
+  std::istringstream in(fen);
+  std::string placement, side, castling, ep, halfmove, fullmove;
+  in >> placement >> side >> castling >> ep >> halfmove >> fullmove;
+  std::vector<std::string> ranks;
+  std::stringstream rankStream(placement);
+  for (std::string rank; std::getline(rankStream, rank, '/');) ranks.push_back(rank);
+  std::string mirrored;
+  for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {
+    if (!mirrored.empty()) mirrored += '/';
+    for (char c : *it)
+      mirrored += std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
+  }
+  std::string rights;
+  for (char c : std::string("KQkq")) {
+    const char original =
+        std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
+    if (castling.find(original) != std::string::npos) rights += c;
+  }
+  if (ep != "-") ep[1] = static_cast<char>('1' + '8' - ep[1]);
+  return mirrored + (side == "w" ? " b " : " w ") + (rights.empty() ? std::string("-") : rights) +
+         " " + ep + " " + halfmove + " " + fullmove;
 }

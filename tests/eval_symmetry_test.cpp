@@ -4,7 +4,6 @@
 // adds up to what Evaluate returns.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <random>
 #include <sstream>
 #include <string>
@@ -20,32 +19,6 @@ namespace {
 
 constexpr int Wide = 100000000;
 constexpr int WantedPositions = 600;
-
-// Ranks reversed, colours exchanged, side to move, castling rights and the
-// e.p. square mirrored.
-std::string MirrorFen(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string placement, side, castling, ep, halfmove, fullmove;
-  in >> placement >> side >> castling >> ep >> halfmove >> fullmove;
-  std::vector<std::string> ranks;
-  std::stringstream rankStream(placement);
-  for (std::string rank; std::getline(rankStream, rank, '/');) ranks.push_back(rank);
-  std::string mirrored;
-  for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {
-    if (!mirrored.empty()) mirrored += '/';
-    for (char c : *it)
-      mirrored += std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
-  }
-  std::string rights;
-  for (char c : std::string("KQkq")) {
-    const char original =
-        std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
-    if (castling.find(original) != std::string::npos) rights += c;
-  }
-  if (ep != "-") ep[1] = static_cast<char>('1' + '8' - ep[1]);
-  return mirrored + (side == "w" ? " b " : " w ") + (rights.empty() ? std::string("-") : rights) +
-         " " + ep + " " + halfmove + " " + fullmove;
-}
 
 std::string OtherSideToMove(const std::string& fen) {
   std::istringstream in(fen);
