@@ -16,6 +16,10 @@ namespace {
 
 constexpr const char* AuthorText = "The Korvane developers";
 constexpr const char* EngineName = "Korvane 3.14";
+// Fixed answers of Eng8 and Eng12 that the host's protocol expects; their
+// meaning is the host's own.
+constexpr int HostRating = 2200;
+constexpr int HostTag = 8240;
 
 } // namespace
 
@@ -65,7 +69,7 @@ const char* Eng7() {
 }
 
 int Eng8() {
-  return 2200;
+  return HostRating;
 }
 
 // An engine that is not initialised has no tables to search with, and a
@@ -95,7 +99,7 @@ void Eng10() {
 void Eng11() {}
 
 int Eng12() {
-  return 8240;
+  return HostTag;
 }
 
 } // extern "C"
