@@ -12,9 +12,10 @@
 
 extern "C" {
 // Initialises the engine: hash keys, the transposition and pawn tables sized
-// from `allowanceKb` (whole megabytes of it), the geometry tables and the
-// tablebases of section "Tablebase" of "Velmoral.ini", with a notice on the
-// screen while they load. Keeps the four report records
+// from `allowanceKb` (whole megabytes of it), the geometry tables, the style
+// of search that "Velmoral.ini" asks for (section "Korvane", key "Search":
+// "Modern", else Classic) and the tablebases of its section "Tablebase",
+// with a notice on the screen while they load. Keeps the four report records
 // (host/reports.h fills them) and writes the allowance, rounded down to whole
 // megabytes but still in kilobytes, at offset 20 of `settingsRecord`. The
 // records must stay valid until Eng2. A host may pass more arguments; they
