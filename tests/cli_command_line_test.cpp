@@ -195,6 +195,12 @@ TEST(CommandLine, EveryCommandAnswersHelpWithTheUsageLineOfTheReadme) {
                            "tb generate", "tb compress", "tb verify"})
     EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
   EXPECT_EQ(Help("think").output, RunCommand(Korvane + " think -h").output);
+  // The group answers `help` too: `korvane tb help [command]`.
+  for (const std::string command : {"", " probe", " generate"}) {
+    const CommandResult inGroup = RunCommand(Korvane + " tb help" + command);
+    EXPECT_EQ(inGroup.status, 0) << command;
+    EXPECT_EQ(inGroup.output, Help("tb" + command).output) << command;
+  }
 }
 
 // The signature in --version is the constant, and `korvane bench` still
