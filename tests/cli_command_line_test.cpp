@@ -221,4 +221,14 @@ TEST(CommandLine, VersionNamesTheSignatureThatBenchPrints) {
       << Lines(bench.output).back();
 }
 
+// Modern's signature, which `korvane bench --search modern` prints.
+TEST(CommandLine, ModernBenchPrintsItsSignature) {
+  const CommandResult bench = RunCommand(Korvane + " bench --search modern");
+  ASSERT_EQ(bench.status, 0) << bench.output;
+  EXPECT_EQ(
+      Lines(bench.output).back().rfind(std::to_string(ModernBenchSignatureNodes) + " nodes ", 0),
+      0u)
+      << Lines(bench.output).back();
+}
+
 } // namespace
