@@ -46,7 +46,8 @@ done
 
 # The Windows builds under Wine, in a prefix of this run's own with one
 # wineserver for every test. The bench positions are checked against the node
-# total of the Linux build at a depth that keeps the run short. Only the
+# totals of the Linux build, Classic's and Modern's, at a depth that keeps the
+# run short. Only the
 # notice's test gets a virtual display: without a window manager Wine waits
 # two seconds for every window it takes down, and each Eng1 shows the notice.
 WINEPREFIX=$(mktemp -d)
@@ -56,7 +57,9 @@ wineserver -p
 wineboot -i >/dev/null 2>&1
 bench_depth=6
 KORVANE_LINUX_BENCH="$bench_depth $(build/release/korvane bench $bench_depth | tail -1 | cut -d' ' -f1)"
-export KORVANE_LINUX_BENCH
+KORVANE_LINUX_MODERN_BENCH="$bench_depth $(build/release/korvane bench $bench_depth --search modern |
+  tail -1 | cut -d' ' -f1)"
+export KORVANE_LINUX_BENCH KORVANE_LINUX_MODERN_BENCH
 for preset in win32 win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
