@@ -34,8 +34,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The sources as the repository's .clang-format lays them out: every tracked
-# C++ file, unchanged by clang-format 14.
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror
+# C++ file, unchanged by clang-format 14. Root may run this in a clone of
+# another user's, which git would otherwise refuse to read.
+git -c safe.directory="$PWD" ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror
 
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 for preset in release asan tsan; do
