@@ -1,6 +1,6 @@
 // The command line of `korvane` as built: every bad command line is refused
 // with one line on standard error naming what is wrong and exit status 2;
-// every command answers --help with the usage line that the README shows;
+// every command answers --help with the usage line that the README or docs/ shows;
 // --version names the bench signature that `korvane bench` prints.
 #include <gtest/gtest.h>
 
@@ -159,9 +159,20 @@ std::vector<std::string> ListedCommands(const std::string& page) {
   return names;
 }
 
-TEST(CommandLine, EveryCommandAnswersHelpWithTheUsageLineOfTheReadme) {
-  const std::string readme = ReadFile(std::string(KORVANE_SOURCE_DIR) + "/README.md");
-  std::vector<std::string> readmeLines = Lines(readme);
+// The lines of README.md and of every page of docs/.
+std::vector<std::string> DocumentationLines() {
+  const fs::path source = KORVANE_SOURCE_DIR;
+  std::vector<std::string> lines = Lines(ReadFile(source / "README.md"));
+  for (const fs::directory_entry& page : fs::directory_iterator(source / "docs")) {
+    if (page.path().extension() != ".md") continue;
+    const std::vector<std::string> more = Lines(ReadFile(page.path()));
+    lines.insert(lines.end(), more.begin(), more.end());
+  }
+  return lines;
+}
+
+TEST(CommandLine, EveryCommandAnswersHelpWithTheUsageLineOfTheDocumentation) {
+  const std::vector<std::string> documented = DocumentationLines();
   std::vector<std::string> paths = {""};
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string path = paths[i];
@@ -173,8 +184,8 @@ TEST(CommandLine, EveryCommandAnswersHelpWithTheUsageLineOfTheReadme) {
     const std::string prefix = "usage: ";
     ASSERT_EQ(lines[0].rfind(prefix + "korvane", 0), 0u) << lines[0];
     const std::string usage = lines[0].substr(prefix.size());
-    EXPECT_NE(std::find(readmeLines.begin(), readmeLines.end(), usage), readmeLines.end())
-        << "README.md has no line\n"
+    EXPECT_NE(std::find(documented.begin(), documented.end(), usage), documented.end())
+        << "neither README.md nor docs/ has the line\n"
         << usage;
     // Each option of the page stands in its usage line.
     for (const std::string& line : lines) {
@@ -195,6 +206,12 @@ TEST(CommandLine, EveryCommandAnswersHelpWithTheUsageLineOfTheReadme) {
                            "tb generate", "tb compress", "tb verify"})
     EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
   EXPECT_EQ(Help("think").output, RunCommand(Korvane + " think -h").output);
+  // The group answers `help` too: `korvane tb help [command]`.
+  for (const std::string command : {"", " probe", " generate"}) {
+    const CommandResult inGroup = RunCommand(Korvane + " tb help" + command);
+    EXPECT_EQ(inGroup.status, 0) << command;
+    EXPECT_EQ(inGroup.output, Help("tb" + command).output) << command;
+  }
 }
 
 // The signature in --version is the constant, and `korvane bench` still
@@ -212,6 +229,16 @@ TEST(CommandLine, VersionNamesTheSignatureThatBenchPrints) {
   ASSERT_EQ(bench.status, 0);
   EXPECT_EQ(Lines(bench.output).back().rfind(std::to_string(BenchSignatureNodes) + " nodes ", 0),
             0u)
+      << Lines(bench.output).back();
+}
+
+// Modern's signature, which `korvane bench --search modern` prints.
+TEST(CommandLine, ModernBenchPrintsItsSignature) {
+  const CommandResult bench = RunCommand(Korvane + " bench --search modern");
+  ASSERT_EQ(bench.status, 0) << bench.output;
+  EXPECT_EQ(
+      Lines(bench.output).back().rfind(std::to_string(ModernBenchSignatureNodes) + " nodes ", 0),
+      0u)
       << Lines(bench.output).back();
 }
 

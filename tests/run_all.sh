@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds Korvane and runs every test on a fresh machine: installs the Debian
-# packages the tests use (adding the i386 architecture for 32-bit Wine), then
-# runs the suite in the release build, under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
-# ThreadSanitizer, and the Windows builds' tests under Wine.
+# packages the tests use (adding the i386 architecture for 32-bit Wine),
+# checks the format of the C++ sources, then runs the suite in the release
+# build, under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded
+# tests under ThreadSanitizer, and the Windows builds' tests under Wine. The
+# tests run as many at a time as the machine has processors (the matches
+# one at a time), unless CTEST_PARALLEL_LEVEL says otherwise. On 2 cores the
+# whole run takes about 26 minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +14,8 @@ cd "$(dirname "$0")/.."
 # the Windows test host, and Wine (its 32-bit half from the i386 architecture)
 # with a virtual display.
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libcli11-dev binutils
-          dpkg-dev stockfish polyglot toga2 fairymax phalanx gaviotatb libgaviotatb-dev
+          git clang-format-14 dpkg-dev
+          stockfish polyglot toga2 fairymax phalanx gaviotatb libgaviotatb-dev
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
           wine wine64 wine32:i386 xvfb xauth)
 missing=()
@@ -29,6 +33,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_get install -y -qq "${missing[@]}"
 fi
 
+# The sources as the repository's .clang-format lays them out: every tracked
+# C++ file, unchanged by clang-format 14. Root may run this in a clone of
+# another user's, which git would otherwise refuse to read.
+git -c safe.directory="$PWD" ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror
+
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 for preset in release asan tsan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
@@ -37,7 +47,8 @@ done
 
 # The Windows builds under Wine, in a prefix of this run's own with one
 # wineserver for every test. The bench positions are checked against the node
-# total of the Linux build at a depth that keeps the run short. Only the
+# totals of the Linux build, Classic's and Modern's, at a depth that keeps the
+# run short. Only the
 # notice's test gets a virtual display: without a window manager Wine waits
 # two seconds for every window it takes down, and each Eng1 shows the notice.
 WINEPREFIX=$(mktemp -d)
@@ -47,7 +58,9 @@ wineserver -p
 wineboot -i >/dev/null 2>&1
 bench_depth=6
 KORVANE_LINUX_BENCH="$bench_depth $(build/release/korvane bench $bench_depth | tail -1 | cut -d' ' -f1)"
-export KORVANE_LINUX_BENCH
+KORVANE_LINUX_MODERN_BENCH="$bench_depth $(build/release/korvane bench $bench_depth --search modern |
+  tail -1 | cut -d' ' -f1)"
+export KORVANE_LINUX_BENCH KORVANE_LINUX_MODERN_BENCH
 for preset in win32 win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
@@ -59,7 +72,8 @@ done
 # match runner, and six from won KQN-KR positions with the five-man table; the
 # PGNs stay at build/release/korvane_vs_stockfish.pgn and
 # build/release/korvane_kqnkr_vs_stockfish.pgn.
-ctest --preset slow -R '^(KorvaneMatch|TbGenEndgameMatch)\.'
+# One at a time: the games are played on the clock.
+ctest --preset slow -j 1 -R '^(KorvaneMatch|TbGenEndgameMatch)\.'
 
 # The Debian package, installed as a user would, plays two games against
 # Stockfish with nothing but /usr/bin/korvane; then it is removed again. A

@@ -17,7 +17,6 @@ int TbMaxMen = 0;
 
 namespace {
 
-constexpr const char* ConfigFile = "Velmoral.ini";
 constexpr const char* ConfigSection = "Tablebase";
 constexpr int PathBufferSize = 510;
 // The search's score of mating at the root.
@@ -69,8 +68,9 @@ void TbConfigureFrom(const char* path, const char* cacheSizeKb) {
 
 void TbConfigure() {
   char path[PathBufferSize], cacheKb[32];
-  ReadProfileString(ConfigSection, "Path", "", path, sizeof path, ConfigFile);
-  ReadProfileString(ConfigSection, "CacheSizeKB", "", cacheKb, sizeof cacheKb, ConfigFile);
+  ReadProfileString(ConfigSection, "Path", "", path, sizeof path, HostConfigurationFile);
+  ReadProfileString(ConfigSection, "CacheSizeKB", "", cacheKb, sizeof cacheKb,
+                    HostConfigurationFile);
   TbConfigureFrom(path, cacheKb);
 }
 

@@ -2,6 +2,7 @@
 
 #include "egtb/tb_adapter.h"
 #include "host/byte_order.h"
+#include "host/host_settings.h"
 #include "host/import_clock.h"
 #include "host/import_position.h"
 #include "host/records.h"
@@ -16,6 +17,10 @@ namespace {
 
 constexpr const char* AuthorText = "The Korvane developers";
 constexpr const char* EngineName = "Korvane 3.14";
+// Fixed answers of Eng8 and Eng12 that the host's protocol expects; their
+// meaning is the host's own.
+constexpr int HostRating = 2200;
+constexpr int HostTag = 8240;
 
 } // namespace
 
@@ -28,6 +33,7 @@ int Eng1(uint8_t* pvRecord, uint8_t* moveRecord, uint8_t* depthRecord, uint8_t* 
   SizeHashTables(Engine.tables, allowanceKb / 1024);
   Engine.session = {pvRecord, moveRecord, depthRecord, nodeRecord, settingsRecord};
   WriteI32(settingsRecord, SettingsAllowanceOffset, allowanceKb & ~1023);
+  Engine.hostOptions.style = ConfiguredSearchStyle();
   NoticeHandle notice = ShowNotice();
   TbConfigure();
   CloseNotice(notice);
@@ -65,7 +71,7 @@ const char* Eng7() {
 }
 
 int Eng8() {
-  return 2200;
+  return HostRating;
 }
 
 // An engine that is not initialised has no tables to search with, and a
@@ -82,8 +88,9 @@ int Eng9(const uint8_t* gameRecord) {
   SearchReports reports = HostReports();
   reports.context = Engine.lineReports.context;
   reports.line = Engine.lineReports.line;
+  const SearchOptions& options = Engine.toolOptionsSet ? Engine.toolOptions : Engine.hostOptions;
   const int move = RunSearch(Engine.worker, Engine.helpers, Engine.tables, Engine.game,
-                             Engine.limits, reports, Engine.options);
+                             Engine.limits, reports, options);
   SearchingFlag.store(0, std::memory_order_relaxed);
   return move;
 }
@@ -95,7 +102,7 @@ void Eng10() {
 void Eng11() {}
 
 int Eng12() {
-  return 8240;
+  return HostTag;
 }
 
 } // extern "C"

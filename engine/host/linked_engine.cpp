@@ -4,7 +4,8 @@
 #include "search/run_search.h"
 
 void SetSearchOptions(const SearchOptions& options) {
-  Engine.options = options;
+  Engine.toolOptions = options;
+  Engine.toolOptionsSet = true;
 }
 
 void SetLineReport(void (*line)(void*, int, int, const Move*, int, int), void* context) {

@@ -1,12 +1,15 @@
 // What the tools can ask of the engine linked into them, beyond the twelve
 // exports. None of it is exported from the module, so the host's engine
-// always searches with the defaults.
+// always searches with the host's options: the defaults, in the style that
+// its configuration file names.
 #pragma once
 
 #include "board/move.h"
 #include "search/search_options.h"
 
-// Takes effect at the next Eng9; not to be called while one runs.
+// Takes effect at the next Eng9 and from then on replaces the host's
+// options, whatever the configuration file says; not to be called while a
+// search runs.
 void SetSearchOptions(const SearchOptions& options);
 // Each line of a search of more than one line, on the searching thread (see
 // SearchReports::line); a null `line` drops them.

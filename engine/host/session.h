@@ -1,7 +1,8 @@
 // The engine's one instance, owned by the entry points: the host's records,
 // the game imported from the host, the limits of its search, the hash tables,
-// the search worker and the tools' options with their helper workers, all in fixed storage set up
-// by Eng1 so that a search allocates nothing; and the flags that the host may touch from another
+// the search worker, the options of the search (the host's or a tool's) and
+// the helper workers, all in fixed storage set up by Eng1 so that a search
+// allocates nothing; and the flags that the host may touch from another
 // thread during a search.
 #pragma once
 
@@ -31,9 +32,13 @@ struct EngineInstance {
   SearchLimits limits{};
   HashTables tables{};
   SearchWorker worker{};
-  // Set by the tools that link the engine in (host/linked_engine.h); the
-  // host's module keeps the defaults.
-  SearchOptions options{};
+  // The host's search: the defaults in the style its configuration file
+  // names, read by Eng1 (host/host_settings.h).
+  SearchOptions hostOptions{};
+  // Set by the tools that link the engine in (host/linked_engine.h); once
+  // set, they replace the host's. The host's module never sets them.
+  SearchOptions toolOptions{};
+  bool toolOptionsSet = false;
   HelperWorkers helpers{};
   SearchReports lineReports{};
 };

@@ -6,6 +6,9 @@
 
 #include <cstddef>
 
+// The host's configuration file, named without a directory.
+constexpr const char* HostConfigurationFile = "Velmoral.ini";
+
 // Copies the value of `key` in `section` of `file`, or `fallback` when the
 // file, section or key is missing, into `buffer` (at most size - 1
 // characters, NUL-terminated) and returns the number of characters copied.

@@ -123,18 +123,18 @@ Command& AddCommandGroup(CLI::App& parent, const std::string& name, const std::s
   return group;
 }
 
-void AddHelpCommand(Command& root) {
+Command& AddHelpCommand(Command& group) {
   auto words = std::make_shared<std::vector<std::string>>();
-  Command& help =
-      AddCommand(root, "help", "[command]", "this list, or the help of a command", [&root, words] {
-        const CLI::App* app = &root;
+  Command& help = AddCommand(
+      group, "help", "[command]", "this list, or the help of a command", [&group, words] {
+        const CLI::App* app = &group;
         for (const std::string& word : *words) {
           const std::vector<const CLI::App*> found = app->get_subcommands(
               [&word](const CLI::App* sub) { return sub->get_name() == word; });
           if (found.empty()) {
-            std::fprintf(stderr,
-                         "korvane help: unknown command \"%s\" (korvane --help lists them)\n",
-                         word.c_str());
+            const std::string path = PathOf(&group);
+            std::fprintf(stderr, "%s help: unknown command \"%s\" (%s --help lists them)\n",
+                         path.c_str(), word.c_str(), path.c_str());
             return 2;
           }
           app = found.front();
@@ -147,6 +147,7 @@ void AddHelpCommand(Command& root) {
         return 0;
       });
   help.add_option("command", *words, "a command, such as think or tb probe");
+  return help;
 }
 
 int RunCommandLine(Command& root, int argc, char** argv) {

@@ -26,8 +26,9 @@ Command& AddCommand(CLI::App& parent, const std::string& name, const std::string
 // A group of commands, such as `tb`: one of them must follow its name.
 Command& AddCommandGroup(CLI::App& parent, const std::string& name, const std::string& help);
 
-// `help [command...]`: the help of the whole command line or of one command.
-void AddHelpCommand(Command& root);
+// `help [command...]` under `group` (the root or a group such as `tb`): the
+// help of the group itself or of one of its commands.
+Command& AddHelpCommand(Command& group);
 
 // Parses the arguments and runs the command they name; returns the exit status.
 int RunCommandLine(Command& root, int argc, char** argv);

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   AddMatchCommand(root);
   AddEvalCommand(root);
   Command& tb = AddCommandGroup(root, "tb", "tablebase tools: probe, compress, generate, verify");
+  // `korvane tb help [command]` as a shortcut of `korvane help tb [command]`,
+  // not listed: the root's help is.
+  AddHelpCommand(tb).group("");
   AddTbProbeCommand(tb);
   AddTbCompressCommand(tb);
   AddTbGenerateCommand(tb);
