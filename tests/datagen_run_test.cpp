@@ -2,7 +2,8 @@
 // of the file layout written here from docs/datagen.md, as legal positions
 // whose fields agree with the games; a seed gives the same bytes on any
 // number of threads; a stopped or damaged file goes on to the same bytes as
-// a run that was never stopped; a file of something else is refused.
+// a run that was never stopped; a file of something else is refused. The
+// threads' test is named ...Threads so that the ThreadSanitizer run covers it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -170,7 +171,7 @@ TEST(DatagenRun, RecordsAreTheQuietPositionsOfTheGames) {
   EXPECT_EQ(games, 3);
 }
 
-TEST(DatagenRun, SeedGivesTheSameBytesOnAnyThreads) {
+TEST(DatagenThreads, SeedGivesTheSameBytesOnAnyNumberOfThreads) {
   const DatagenOptions a = ShortRun(TestDirectory("seed-one"), 6, 1);
   const DatagenOptions b = ShortRun(TestDirectory("seed-three"), 6, 3);
   DatagenOptions c = ShortRun(TestDirectory("seed-other"), 6, 1);
