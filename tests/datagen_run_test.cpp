@@ -183,6 +183,10 @@ TEST(DatagenThreads, SeedGivesTheSameBytesOnAnyNumberOfThreads) {
   EXPECT_GT(bytes.size(), 16u + 32 * 20);
   EXPECT_EQ(FileBytes(b.output), bytes);
   EXPECT_NE(FileBytes(c.output), bytes);
+  // A file removed without its progress file starts again from game 0.
+  fs::remove(b.output);
+  RunChecked(b);
+  EXPECT_EQ(FileBytes(b.output), bytes);
 }
 
 TEST(DatagenRun, StoppedOrDamagedFilesGoOnToTheBytesOfAnUnstoppedRun) {

@@ -55,6 +55,7 @@ std::string OpenDataFile(const std::string& path, DataFile& data, std::vector<st
     if (!IsCutHeader(path, size))
       return path + " is not training data (it is shorter than a header); it is left alone";
     if (const std::string problem = CreateDataFile(path); !problem.empty()) return problem;
+    data.created = true;
   } else {
     uint8_t header[TrainingHeaderSize];
     if (!ReadBytes(path, header, sizeof header)) return "cannot read " + path;

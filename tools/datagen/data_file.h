@@ -14,6 +14,7 @@ struct DataFile {
   std::string path;
   std::FILE* file = nullptr; // open for appending
   uint64_t records = 0;      // whole records in the file
+  bool created = false;      // by this opening: a progress file beside it is stale
 };
 
 struct RunProgress {

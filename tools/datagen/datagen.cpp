@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -60,19 +61,23 @@ uint64_t FreshSeed() {
   return drawn ^ static_cast<uint64_t>(Clock::now().time_since_epoch().count());
 }
 
-// Where the run goes on: the progress file's next game when there is one,
-// with the data file cut back to the games it counts (a game written just
-// before a stop that left the progress file behind is played again, the
-// same game); without one, numbered from the file's record count, which is
-// more than the games that wrote them.
+// Where the run goes on: the progress file's next game when there is one
+// beside a data file that was there before, with the data file cut back to
+// the games it counts (a game written just before a stop that left the
+// progress file behind is played again, the same game); without one,
+// numbered from the file's record count, which is more than the games that
+// wrote them.
 std::string Resume(const DatagenOptions& options, DataFile& data, RunProgress& progress,
                    uint64_t& seed) {
-  std::string problem;
-  const bool found = ReadRunProgress(options.output, progress, problem);
-  if (!problem.empty()) return problem;
   const auto note = [&](const std::string& text) {
     if (options.note) options.note(text);
   };
+  std::string problem;
+  const bool found = !data.created && ReadRunProgress(options.output, progress, problem);
+  if (!problem.empty()) return problem;
+  if (data.created && std::filesystem::exists(ProgressPath(options.output)))
+    note("replaced " + ProgressPath(options.output) + ", left by a file " + options.output +
+         " that is gone");
   if (!found) {
     progress.nextGame = data.records;
     if (data.records > 0)
