@@ -154,28 +154,30 @@ void WriteGames(SharedRun& run, DataFile& data, RunProgress& progress, DatagenRe
   }
 }
 
-} // namespace
-
-DatagenResult RunDatagen(const DatagenOptions& options) {
-  DatagenResult result;
-  DataFile data;
+// Opens the data file and finds where the run goes on; false when there is
+// nothing to play: a problem, or the bounds met already.
+bool PrepareFile(const DatagenOptions& options, DataFile& data, RunProgress& progress,
+                 DatagenResult& result) {
   std::vector<std::string> notes;
   if (result.problem = OpenDataFile(options.output, data, notes); !result.problem.empty())
-    return result;
+    return false;
   for (const std::string& text : notes)
     if (options.note) options.note(text);
-  RunProgress progress;
   result.problem = Resume(options, data, progress, result.seed);
   result.firstGame = progress.nextGame;
   result.counts.fileRecords = data.records;
-  if (result.problem.empty() && !BoundReached(options, data, progress) &&
-      !WriteRunProgress(options.output, progress))
+  if (!result.problem.empty() || BoundReached(options, data, progress)) return false;
+  // The seed is kept before the first game ends.
+  if (!WriteRunProgress(options.output, progress)) {
     result.problem = "cannot write " + ProgressPath(options.output);
-  if (!result.problem.empty() || BoundReached(options, data, progress)) {
-    CloseDataFile(data);
-    return result;
+    return false;
   }
+  return true;
+}
 
+// The game threads and the writer, with the tables configured meanwhile.
+void PlayAndWrite(const DatagenOptions& options, DataFile& data, RunProgress& progress,
+                  DatagenResult& result) {
   if (options.tables)
     TbConfigureFrom(options.tables->c_str(), "");
   else
@@ -188,6 +190,15 @@ DatagenResult RunDatagen(const DatagenOptions& options) {
   WriteGames(run, data, progress, result);
   for (std::thread& thread : threads) thread.join();
   TbShutdown();
+}
+
+} // namespace
+
+DatagenResult RunDatagen(const DatagenOptions& options) {
+  DatagenResult result;
+  DataFile data;
+  RunProgress progress;
+  if (PrepareFile(options, data, progress, result)) PlayAndWrite(options, data, progress, result);
   CloseDataFile(data);
   return result;
 }
