@@ -28,7 +28,8 @@ constexpr int MaxScore = 100000;
 
 struct CommandOptions {
   DatagenOptions run;
-  long long positions = 0, games = 0, nodes = 5000, seed = 0;
+  long long positions = 0, games = 0, seed = 0;
+  long long nodes = static_cast<long long>(SelfPlaySettings{}.nodes);
   std::string openings, tables;
   bool seedGiven = false, tablesGiven = false;
 };
