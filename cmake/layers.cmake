@@ -6,5 +6,5 @@
 # reads the same list.
 set(KorvaneLayers
   engine/platform engine/board engine/eval engine/egtb engine/search engine/host
-  tools/tools_platform tools/common "tools/uci tools/match tools/tbgen tools/tbverify tools/cli"
+  tools/tools_platform tools/common "tools/uci tools/match tools/tbgen tools/tbverify tools/datagen tools/cli"
   tools/dispatcher)

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "common/bench_positions.h"
 #include "common/command_line.h"
+#include "datagen/datagen_command.h"
 #include "match/match_command.h"
 #include "tbgen/commands.h"
 #include "tbverify/verify_command.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   AddBenchCommand(root);
   AddMatchCommand(root);
   AddEvalCommand(root);
+  AddDatagenCommand(root);
   Command& tb = AddCommandGroup(root, "tb", "tablebase tools: probe, compress, generate, verify");
   // `korvane tb help [command]` as a shortcut of `korvane help tb [command]`,
   // not listed: the root's help is.
