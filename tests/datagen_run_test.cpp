@@ -261,3 +261,18 @@ TEST(DatagenRun, RefusesFilesOfAnythingElse) {
     EXPECT_EQ(FileBytes(o.output), c.bytes);
   }
 }
+
+TEST(DatagenOpenings, UciLinesArePlayedOutAndABadMoveIsNamed) {
+  const std::string dir = TestDirectory("uci-openings");
+  const std::string good = dir + "/good.txt", bad = dir + "/bad.txt";
+  std::ofstream(good) << "startpos moves e2e4 e7e5\n"
+                      << "fen " << StartFen << " moves g1f3\n";
+  std::ofstream(bad) << "startpos moves e2e4\nstartpos moves e2e5\n";
+  std::vector<Position> openings;
+  ASSERT_EQ(ReadOpenings(good, openings), "");
+  ASSERT_EQ(openings.size(), 2u);
+  EXPECT_EQ(Placement(PositionToFen(openings[0])),
+            "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR");
+  EXPECT_EQ(Placement(PositionToFen(openings[1])), "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R");
+  EXPECT_EQ(ReadOpenings(bad, openings), bad + ":2: the move e2e5 is not legal here");
+}

@@ -160,7 +160,8 @@ void AddDatagenCommand(CLI::App& app) {
       ->check(plies);
   command
       .add_option("--openings", o->openings,
-                  "a file of FEN or EPD lines to start from (default: the bench positions)")
+                  "a file of FEN, EPD or UCI (startpos moves ...) lines to start from (default: "
+                  "the bench positions)")
       ->type_name("FILE");
   command.add_option("--seed", o->seed, "the seed: the same seed plays the same games")
       ->type_name("S")

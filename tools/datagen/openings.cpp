@@ -33,6 +33,29 @@ std::string FenOfLine(const std::string& line) {
   return fen;
 }
 
+// Reads a FEN or EPD line, or a line in the UCI form "startpos moves e2e4 ..."
+// (also "fen <FEN> moves ..."), as match opening files hold them.
+std::string ParsePositionLine(const std::string& line, Position& pos) {
+  std::string fenPart = line, movesPart;
+  if (const size_t at = line.find(" moves "); at != std::string::npos) {
+    fenPart = line.substr(0, at);
+    movesPart = line.substr(at + 7);
+  }
+  if (fenPart == "startpos")
+    fenPart = StartFen;
+  else if (fenPart.rfind("fen ", 0) == 0)
+    fenPart = fenPart.substr(4);
+  std::string problem = ParseFen(FenOfLine(fenPart), pos);
+  if (!problem.empty()) return problem;
+  std::istringstream moves(movesPart);
+  for (std::string text; moves >> text;) {
+    const Move move = ParseUciMove(pos, text);
+    if (move == 0) return "the move " + text + " is not legal here";
+    MakeMove(pos, move);
+  }
+  return "";
+}
+
 // "" when a game can start from pos: a record holds its men and it has a move.
 std::string CheckOpening(const Position& pos) {
   if (__builtin_popcountll(pos.men) > TrainingMaxMen)
@@ -77,7 +100,7 @@ std::string ReadOpenings(const std::string& path, std::vector<Position>& opening
     const size_t start = line.find_first_not_of(" \t\r");
     if (start == std::string::npos || line[start] == '#') continue;
     Position pos{};
-    std::string problem = ParseFen(FenOfLine(line), pos);
+    std::string problem = ParsePositionLine(line.substr(start), pos);
     if (problem.empty()) problem = CheckOpening(pos);
     if (!problem.empty()) return path + ":" + std::to_string(number) + ": " + problem;
     openings.push_back(pos);
