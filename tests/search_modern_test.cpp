@@ -14,7 +14,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "search/hash_tables.h"
-#include "search/modern_think.h"
+#include "search/modern/think.h"
 #include "search/scores.h"
 #include "support/run_command.h"
 #include "support/test_engine.h"

@@ -12,9 +12,9 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "egtb/tb_adapter.h"
+#include "search/classic/think.h"
 #include "search/hash_tables.h"
 #include "search/run_search.h"
-#include "search/think.h"
 #include "support/tb_files.h"
 
 namespace {

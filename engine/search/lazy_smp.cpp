@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "eval/pawn_table.h"
-#include "search/modern_think.h"
-#include "search/multi_pv.h"
+#include "search/classic/multi_pv.h"
+#include "search/classic/search.h"
+#include "search/classic/think.h"
+#include "search/modern/think.h"
 #include "search/scores.h"
-#include "search/search.h"
-#include "search/think.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "search/run_search.h"
 
-#include "search/modern_think.h"
-#include "search/multi_pv.h"
-#include "search/think.h"
+#include "search/classic/multi_pv.h"
+#include "search/classic/think.h"
+#include "search/modern/think.h"
 
 int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, const Game& game,
               const SearchLimits& limits, const SearchReports& reports,

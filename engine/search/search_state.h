@@ -14,7 +14,7 @@
 #include "eval/game_stage.h"
 #include "search/game.h"
 #include "search/limits.h"
-#include "search/modern_state.h"
+#include "search/modern/tables.h"
 #include "search/scores.h"
 #include "search/transposition.h"
 
@@ -66,7 +66,7 @@ struct SearchWorker {
   const std::atomic<int>* stop = nullptr;
   SearchReports reports{};
 
-  // The Modern search's own tables (search/modern_state.h).
+  // The Modern search's own tables (search/modern/tables.h).
   ModernTables modern;
 
   // Where a helper worker publishes its counts at each clock poll; null on

@@ -1,4 +1,4 @@
-#include "search/think.h"
+#include "search/classic/think.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "egtb/tb_adapter.h"
+#include "search/classic/search.h"
 #include "search/scores.h"
-#include "search/search.h"
 #include "search/time_control.h"
 
 namespace {

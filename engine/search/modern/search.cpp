@@ -1,4 +1,4 @@
-#include "search/modern_search.h"
+#include "search/modern/search.h"
 
 #include <algorithm>
 #include <array>

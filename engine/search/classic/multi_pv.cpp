@@ -1,14 +1,14 @@
-#include "search/multi_pv.h"
+#include "search/classic/multi_pv.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "board/make_move.h"
 #include "board/notation.h"
-#include "search/quiesce.h"
+#include "search/classic/quiesce.h"
+#include "search/classic/search.h"
+#include "search/classic/think.h"
 #include "search/scores.h"
-#include "search/search.h"
-#include "search/think.h"
 #include "search/time_control.h"
 #include "search/transposition.h"
 

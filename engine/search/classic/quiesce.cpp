@@ -1,4 +1,4 @@
-#include "search/quiesce.h"
+#include "search/classic/quiesce.h"
 
 #include <algorithm>
 

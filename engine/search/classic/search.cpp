@@ -1,4 +1,4 @@
-#include "search/search.h"
+#include "search/classic/search.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,8 +8,8 @@
 #include "board/movegen.h"
 #include "egtb/tb_adapter.h"
 #include "eval/pawns.h"
+#include "search/classic/quiesce.h"
 #include "search/draws.h"
-#include "search/quiesce.h"
 #include "search/scores.h"
 #include "search/time_control.h"
 #include "search/transposition.h"

@@ -1,13 +1,13 @@
-#include "search/modern_think.h"
+#include "search/modern/think.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "board/make_move.h"
 #include "board/movegen.h"
-#include "search/modern_search.h"
+#include "search/classic/think.h"
+#include "search/modern/search.h"
 #include "search/scores.h"
-#include "search/think.h"
 #include "search/time_control.h"
 
 namespace {
