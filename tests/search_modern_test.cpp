@@ -54,7 +54,7 @@ struct ModernSearcher {
         [](void* s, int index, int count, const Move* pv, int score, int) {
           static_cast<ModernSearcher*>(s)->lines.push_back({index, count, score, MoveToUci(pv[0])});
         }};
-    return ThinkModern(worker, tables, game, limits, reports, options);
+    return ThinkModern(worker, tables, game, limits, reports, MainRootPolicy(options));
   }
 };
 

@@ -11,7 +11,7 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/notation.h"
-#include "search/classic/multi_pv.h"
+#include "search/classic/think.h"
 #include "search/hash_tables.h"
 #include "search/scores.h"
 #include "search/search_state.h"
@@ -88,7 +88,8 @@ struct MultiPvSearch {
     limits.stop = &recorder.stop;
     SearchReports reports = Recording;
     reports.context = &recorder;
-    return static_cast<Move>(ThinkMultiPv(s->worker, s->tables, s->game, limits, reports, options));
+    return static_cast<Move>(
+        ThinkClassic(s->worker, s->tables, s->game, limits, reports, MainRootPolicy(options)));
   }
 
   std::vector<Line> LinesAt(int depth) const {

@@ -1,8 +1,7 @@
 #include "search/run_search.h"
 
-#include "search/classic/multi_pv.h"
 #include "search/classic/think.h"
-#include "search/modern/think.h"
+#include "search/style_dispatch.h"
 
 int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, const Game& game,
               const SearchLimits& limits, const SearchReports& reports,
@@ -15,13 +14,8 @@ int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, co
   PrepareHelpers(helpers, options.threads - 1, tables);
   // The helpers take the table's generation before the main worker moves it on.
   if (helpers.count > 0) StartHelpers(helpers, tables, game, limits, options);
-  int move;
-  if (options.style == SearchStyle::Modern)
-    move = ThinkModern(main, tables, game, limits, reports, options);
-  else if (RestrictsRoot(options))
-    move = ThinkMultiPv(main, tables, game, limits, reports, options);
-  else
-    move = Think(main, tables, game, limits, reports);
+  const int move =
+      SearchInStyle(main, tables, game, limits, reports, options.style, MainRootPolicy(options));
   if (helpers.count > 0) StopHelpers(helpers);
   return move;
 }

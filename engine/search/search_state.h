@@ -80,10 +80,15 @@ inline void PublishCounts(SearchWorker& w) {
   p.tbHits.store(p.tbHitsSetAside + static_cast<uint32_t>(w.tbHits), std::memory_order_relaxed);
 }
 
+// Moves a helper's counts of the iteration that ended into the published
+// record's totals, so that no count of a long search overflows.
+inline void SetCountsAside(SearchWorker& w) {
+  w.published->nodesSetAside += static_cast<uint32_t>(w.nodeCount);
+  w.published->tbHitsSetAside += static_cast<uint32_t>(w.tbHits);
+  w.nodeCount = 0;
+  w.tbHits = 0;
+}
+
 inline bool StopSeen(const SearchWorker& w) {
   return w.stop->load(std::memory_order_relaxed) != 0;
 }
-
-// Makes pvTable[ply] the move followed by the child's row, bounded by the
-// iteration depth.
-void UpdatePv(SearchWorker& w, int ply, Move move);

@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "search/principal_variation.h"
 #include "search/scores.h"
 
 namespace {

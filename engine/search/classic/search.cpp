@@ -6,10 +6,13 @@
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
-#include "egtb/tb_adapter.h"
 #include "eval/pawns.h"
 #include "search/classic/quiesce.h"
+#include "search/depth.h"
 #include "search/draws.h"
+#include "search/iterations.h"
+#include "search/node_tablebases.h"
+#include "search/principal_variation.h"
 #include "search/scores.h"
 #include "search/time_control.h"
 #include "search/transposition.h"
@@ -23,7 +26,6 @@ constexpr int ThreatExtension = 48;
 constexpr int PawnPushExtension = 48;
 constexpr int NullMoveReduction = 128;
 constexpr int FutilityDepthLimit = 192;
-constexpr int OnePly = 64;
 constexpr int DeepNullDepth = 384; // from here the null move reduces by 192
 constexpr int DeepNullMoveReduction = 192;
 constexpr int NullMaterialMargin = 100;
@@ -33,26 +35,13 @@ constexpr int ShallowFutilityDepth = 128;
 constexpr int ShallowFutilityMargin = 50;
 constexpr int DeepFutilityMargin = 1000 + 50; // a queen more
 constexpr int IidReduction = 128;
-constexpr int RootFailLowDepth = 3; // iterations above this end the root on a first-move fail low
-constexpr int CurrentMoveReportDepth = 4; // root moves are announced above this iteration
 
 // What the steps before the moves return when the node is to be searched on.
 constexpr int SearchOn = std::numeric_limits<int>::min();
 
-// What a node returns once it sees the stop: 0, which its parent takes as a
-// score; at the root the iteration is abandoned as after a timeout, so that a
-// root move whose search was cut short never becomes the best move.
-inline int StoppedScore(int ply) {
-  return ply == 0 ? TimeoutScore : 0;
-}
-
-inline int StoredDepth(int depth) {
-  return (depth >> 5) + 1;
-}
-
-// A node is full-window when its window holds the root's (seen from its side).
+// A node below the root is full-window when its window holds the root's (seen
+// from its side).
 inline bool IsFullWindow(const SearchWorker& w, int alpha, int beta, int ply) {
-  if (ply == 0) return true;
   if ((ply & 1) == 0)
     return alpha <= std::max(w.rootAlpha, -DecisiveScore) &&
            beta >= std::min(w.rootBeta, DecisiveScore);
@@ -60,31 +49,18 @@ inline bool IsFullWindow(const SearchWorker& w, int alpha, int beta, int ply) {
          beta >= std::min(-w.rootAlpha, DecisiveScore);
 }
 
-// In the later stages: two bare kings are a draw, and a position of few enough
-// men takes its score from the tablebases. SearchOn when neither applies.
-inline int ProbeTablebases(SearchWorker& w, const Position& pos, int ply) {
-  if (w.eval.gameStage <= 1) return SearchOn;
-  const int men = MenOnBoard(pos);
-  if (men == 2) return 0;
-  if (men > TbMaxMen) return SearchOn;
-  const int tb = TbProbePosition(pos, ply);
-  if (tb == -1) return SearchOn;
-  w.tbHits += 1;
-  if (ply == 1) w.ply1TbHit = true;
-  return tb;
-}
-
 // Passes the move: a reduced search that still fails high cuts the node off
 // (verified deep in the tree by a search with the same side to move). Sets
 // `threat` when passing loses by force. Returns the node's score on a cut-off
 // or a timeout, else SearchOn.
-int TryNullMove(SearchWorker& w, const Position& pos, int beta, int depth, int ply, int& threat) {
+int TryNullMove(SearchWorker& w, const Position& pos, int beta, DepthUnits depth, int ply,
+                int& threat) {
   const int R = depth >= DeepNullDepth ? DeepNullMoveReduction : NullMoveReduction;
   w.nodeCount += 1;
   Position& child = w.plyStack[ply + 1];
   MakeNullMove(pos, child);
-  const bool deep = depth >= R + OnePly;
-  int v = deep ? -Search(w, -beta, -beta + 1, depth - R - OnePly, ply + 1)
+  const bool deep = depth >= R + UnitsPerPly;
+  int v = deep ? -Search(w, -beta, -beta + 1, depth - R - UnitsPerPly, ply + 1)
                : -Quiesce(w, ply + 1, -beta, -beta + 1);
   if (v == -TimeoutScore) return TimeoutScore;
   if (v >= beta) {
@@ -92,11 +68,11 @@ int TryNullMove(SearchWorker& w, const Position& pos, int beta, int depth, int p
       w.nodeCount += 1;
       CopyPosition(child, pos);
       child.lastMove = 0;
-      v = Search(w, beta - 1, beta, depth - R - OnePly, ply + 1);
+      v = Search(w, beta - 1, beta, depth - R - UnitsPerPly, ply + 1);
       if (v == TimeoutScore) return TimeoutScore;
     }
     if (v >= beta) {
-      TtStore(*w.transpositionTable, pos.key, v, beta - 1, beta, StoredDepth(depth), 0, threat);
+      TtStore(*w.transpositionTable, pos.key, v, beta - 1, beta, TtDepthOfUnits(depth), 0, threat);
       w.pvTable[ply][ply] = 0;
       return beta;
     }
@@ -108,8 +84,8 @@ int TryNullMove(SearchWorker& w, const Position& pos, int beta, int depth, int p
 
 // Without a hash move, a shallower search of the same node (on the next ply's
 // stack entry) finds one. Returns TimeoutScore on a timeout, else SearchOn.
-int DeepenForHashMove(SearchWorker& w, const Position& pos, int alpha, int beta, int depth, int ply,
-                      Move& hashMove) {
+int DeepenForHashMove(SearchWorker& w, const Position& pos, int alpha, int beta, DepthUnits depth,
+                      int ply, Move& hashMove) {
   CopyPosition(w.plyStack[ply + 1], pos);
   int r = Search(w, alpha, beta, depth - IidReduction, ply + 1);
   if (r == TimeoutScore) return TimeoutScore;
@@ -155,7 +131,7 @@ inline void RewardCutoff(SearchWorker& w, const Position& pos, Move move, int n)
 // The depth of the child after this node's extensions, in 1/64 ply; each
 // extension stops the checks once it reaches a new whole ply.
 inline int ExtendedDepth(const SearchWorker& w, const Position& pos, const Position& child,
-                         Move move, int depth, int ply, const MoveList& list, int threat) {
+                         Move move, DepthUnits depth, int ply, const MoveList& list, int threat) {
   int n = depth;
   if ((depth >> 6) + ply >= ExtensionPlyLimit) return n;
   const int wholePlies = depth >> 6;
@@ -173,7 +149,7 @@ inline int ExtendedDepth(const SearchWorker& w, const Position& pos, const Posit
   if ((n >> 6) > wholePlies) return n;
   if ((flags & MOVE_PAWN) && (to > 48 || to < 17)) n += PawnPushExtension;
   if ((n >> 6) > wholePlies) return n;
-  if (n < OnePly && child.inCheck) n = OnePly;
+  if (n < UnitsPerPly && child.inCheck) n = UnitsPerPly;
   return n;
 }
 
@@ -193,66 +169,93 @@ inline int SearchLeaf(SearchWorker& w, const Position& child, int alpha, int bet
   return -v;
 }
 
-} // namespace
+// The score of the move that made plyStack[ply + 1], searched to n: a leaf
+// below one ply; else the first move with the whole window, a later one with
+// a null window and again with the whole one when it lands inside.
+// TimeoutScore on a timeout. With the root's table rule, a table win found at
+// ply 1 counts only if it keeps the root's own table score.
+[[gnu::always_inline]] inline int SearchMove(SearchWorker& w, const Position& child, int alpha,
+                                             int beta, DepthUnits n, int ply, bool first,
+                                             int& threat, bool rootTableRule) {
+  if (n < UnitsPerPly) return SearchLeaf(w, child, alpha, beta, ply, threat);
+  int r = first ? -Search(w, -beta, -alpha, n - UnitsPerPly, ply + 1)
+                : -Search(w, -alpha - 1, -alpha, n - UnitsPerPly, ply + 1);
+  if (r == -TimeoutScore) return TimeoutScore;
+  if (rootTableRule && w.ply1TbHit && r > DecisiveScore && r < w.rootTbScore) r = alpha;
+  if (!first && alpha < r && r < beta) {
+    r = -Search(w, -beta, -alpha, n - UnitsPerPly, ply + 1);
+    if (r == -TimeoutScore) return TimeoutScore;
+  }
+  return r;
+}
 
-int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
-  const Position& pos = w.plyStack[ply];
-  TranspositionTable& tt = *w.transpositionTable;
-  alpha = std::max(alpha, ply - MateScore);
-  const int entryAlpha = alpha;
-  int best = ply - MateScore;
-  Move bestMove = 0;
+// What a node learns before its moves and hands to them.
+struct NodeEntry {
   int threat = 0;
   int nullAdvice = 1;
   int hashMove = 0;
-  bool noLegalMove = true;
+};
 
-  if (ply == 0) {
-    hashMove = TtHashMove(tt, pos.key);
-  } else {
-    // Every early return below leaves no variation behind, never a stale one
-    // that PlantPv would play on the next iteration's root.
+// The steps of a node below the root before its moves: the clock, draws, the
+// table, the tablebases and the null move. The node's score when one of them
+// settles it (TimeoutScore on a timeout), else SearchOn.
+[[gnu::always_inline]] inline int StepsBeforeMoves(SearchWorker& w, const Position& pos, int alpha,
+                                                   int beta, DepthUnits depth, int ply,
+                                                   NodeEntry& node) {
+  TranspositionTable& tt = *w.transpositionTable;
+  // Every early return below leaves no variation behind, never a stale one
+  // that PlantPv would play on the next iteration's root.
+  w.pvTable[ply][ply] = 0;
+  w.selDepth = std::max(w.selDepth, ply);
+  if (TimeIsUp(w)) return TimeoutScore;
+
+  if (RecordAndCheckDraw(w, pos, ply)) return 0;
+
+  // A pass searched to a depth of its own probes the table: its bucket is
+  // fetched alongside this node's.
+  if (depth >= NullMoveReduction + UnitsPerPly && !pos.inCheck && pos.lastMove != 0)
+    TtPrefetch(tt, KeyAfterNullMove(pos));
+
+  const int stored = TtProbe(tt, pos.key, alpha, beta, TtDepthOfUnits(depth), &node.threat,
+                             &node.nullAdvice, &node.hashMove);
+  if (stored != TtMiss) {
     w.pvTable[ply][ply] = 0;
-    w.selDepth = std::max(w.selDepth, ply);
-    if (TimeIsUp(w)) return TimeoutScore;
-
-    // Draws.
-    if (RecordAndCheckDraw(w, pos, ply)) return 0;
-
-    // A pass searched to a depth of its own probes the table: its bucket is
-    // fetched alongside this node's.
-    if (depth >= NullMoveReduction + OnePly && !pos.inCheck && pos.lastMove != 0)
-      TtPrefetch(tt, KeyAfterNullMove(pos));
-
-    // Transposition probe.
-    const int stored =
-        TtProbe(tt, pos.key, alpha, beta, StoredDepth(depth), &threat, &nullAdvice, &hashMove);
-    if (stored != TtMiss) {
-      w.pvTable[ply][ply] = 0;
-      return stored;
-    }
-    // The hash move is most often searched first: its bucket is fetched
-    // while the steps before the moves run.
-    if (hashMove != 0) TtPrefetch(tt, KeyAfterMove(pos, static_cast<Move>(hashMove)));
-
-    // Tablebases.
-    const int tb = ProbeTablebases(w, pos, ply);
-    if (tb != SearchOn) return tb;
-
-    // Null move.
-    if (!pos.inCheck && nullAdvice && ply < NullPlyLimit && pos.pieceCount[pos.sideToMove] > 1 &&
-        pos.lastMove != 0 && pos.material > beta - NullMaterialMargin) {
-      const int v = TryNullMove(w, pos, beta, depth, ply, threat);
-      if (v != SearchOn) return v;
-    }
+    return stored;
   }
+  // The hash move is most often searched first: its bucket is fetched
+  // while the steps before the moves run.
+  if (node.hashMove != 0) TtPrefetch(tt, KeyAfterMove(pos, static_cast<Move>(node.hashMove)));
 
-  if (StopSeen(w)) return StoppedScore(ply);
-  const bool fullWindow = IsFullWindow(w, alpha, beta, ply);
-  Move orderingMove = static_cast<Move>(hashMove);
+  const int tb = ProbeTablebases(w, pos, ply);
+  if (tb != TbNoResult) return tb;
+
+  if (!pos.inCheck && node.nullAdvice && ply < NullPlyLimit && pos.pieceCount[pos.sideToMove] > 1 &&
+      pos.lastMove != 0 && pos.material > beta - NullMaterialMargin) {
+    const int v = TryNullMove(w, pos, beta, depth, ply, node.threat);
+    if (v != SearchOn) return v;
+  }
+  return SearchOn;
+}
+
+inline bool RootMoveListed(const Move* moves, int count, Move move) {
+  return std::find(moves, moves + count, move) != moves + count;
+}
+
+} // namespace
+
+int Search(SearchWorker& w, int alpha, int beta, DepthUnits depth, int ply) {
+  const Position& pos = w.plyStack[ply];
+  alpha = std::max(alpha, ply - MateScore);
+  const int entryAlpha = alpha;
+  NodeEntry node;
+  const int settled = StepsBeforeMoves(w, pos, alpha, beta, depth, ply, node);
+  if (settled != SearchOn) return settled;
+  if (StopSeen(w)) return 0;
 
   // Internal iterative deepening.
-  if (fullWindow && hashMove == 0 && depth > IidReduction) {
+  const bool fullWindow = IsFullWindow(w, alpha, beta, ply);
+  Move orderingMove = static_cast<Move>(node.hashMove);
+  if (fullWindow && node.hashMove == 0 && depth > IidReduction) {
     if (DeepenForHashMove(w, pos, alpha, beta, depth, ply, orderingMove) == TimeoutScore)
       return TimeoutScore;
   }
@@ -260,18 +263,19 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
   // Moves: generated, ordered, then searched one at a time.
   MoveList& list = w.plyMoveLists[ply];
   GenerateMoves(pos, list, w.ordering, orderingMove);
-
   bool futility = false;
   int margin = 0;
   if (fullWindow) {
     OrderByEvaluation(w, pos, list, ply, orderingMove);
   } else {
     futility = depth < FutilityDepthLimit && !pos.inCheck && !pos.extended &&
-               w.iterationDepth > 2 && depth >= OnePly;
+               w.iterationDepth > 2 && depth >= UnitsPerPly;
     margin = depth < ShallowFutilityDepth ? ShallowFutilityMargin : DeepFutilityMargin;
   }
 
-  int legalMoves = 0;
+  int best = ply - MateScore;
+  Move bestMove = 0;
+  bool noLegalMove = true;
   if (list.count > 0) {
     PickNext(list, 0);
     PrefetchChild(w, pos, list.entries[0].move);
@@ -290,45 +294,13 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
     Position& child = w.plyStack[ply + 1];
     CopyPosition(child, pos);
     if (!MakeMove(child, move)) continue;
-    TtPrefetch(tt, child.key);
-    if (ply == 0 && w.iterationDepth > CurrentMoveReportDepth) {
-      legalMoves += 1;
-      w.reports.currentMove(w.reports.context, move, legalMoves, w.nodeCount);
-    }
+    TtPrefetch(*w.transpositionTable, child.key);
 
-    int n = ExtendedDepth(w, pos, child, move, depth, ply, list, threat);
+    int n = ExtendedDepth(w, pos, child, move, depth, ply, list, node.threat);
     child.extended = (n >> 6) > (depth >> 6) ? 1 : 0;
-    if (futility && n == depth && margin - child.material <= alpha) n -= OnePly;
-    if (ply == 0) w.ply1TbHit = false;
-
-    int r;
-    if (n < OnePly) {
-      r = SearchLeaf(w, child, alpha, beta, ply, threat);
-    } else {
-      const bool first = noLegalMove;
-      r = first ? -Search(w, -beta, -alpha, n - OnePly, ply + 1)
-                : -Search(w, -alpha - 1, -alpha, n - OnePly, ply + 1);
-      if (r == -TimeoutScore) return TimeoutScore;
-      // A table win counts only if it keeps the root's own table score.
-      if (ply == 0 && w.ply1TbHit && r > DecisiveScore && r < w.rootTbScore) r = alpha;
-      if (!first && alpha < r && r < beta) {
-        r = -Search(w, -beta, -alpha, n - OnePly, ply + 1);
-        if (r == -TimeoutScore) return TimeoutScore;
-      }
-    }
-
-    // The flag never clears during a search: unset now, it was unset
-    // throughout, and the move's score is whole.
-    if (ply == 0 && StopSeen(w)) return TimeoutScore;
-
-    if (ply == 0 && noLegalMove && w.iterationDepth > RootFailLowDepth) {
-      ExtendTimeOnRootFailLow(w, r);
-      if (r <= alpha) {
-        // Let the driver widen the window without searching the other moves.
-        w.reports.pv(w.reports.context, w.pvTable[0], r, w.nodeCount);
-        return r;
-      }
-    }
+    if (futility && n == depth && margin - child.material <= alpha) n -= UnitsPerPly;
+    const int r = SearchMove(w, child, alpha, beta, n, ply, noLegalMove, node.threat, false);
+    if (r == TimeoutScore) return TimeoutScore;
 
     noLegalMove = false;
     best = std::max(best, r);
@@ -336,14 +308,103 @@ int Search(SearchWorker& w, int alpha, int beta, int depth, int ply) {
       alpha = r;
       bestMove = move;
       UpdatePv(w, ply, move);
-      if (ply == 0) w.reports.pv(w.reports.context, w.pvTable[0], r, w.nodeCount);
       if (r >= beta) RewardCutoff(w, pos, move, n);
     }
-    if (StopSeen(w)) return StoppedScore(ply);
+    if (StopSeen(w)) return 0;
   }
 
-  if (noLegalMove && ply > 0 && !pos.inCheck) best = 0; // stalemate
-  TtStore(tt, pos.key, best, entryAlpha, beta, StoredDepth(depth), bestMove, threat);
+  if (noLegalMove && !pos.inCheck) best = 0; // stalemate
+  TtStore(*w.transpositionTable, pos.key, best, entryAlpha, beta, TtDepthOfUnits(depth), bestMove,
+          node.threat);
   if (bestMove == 0) w.pvTable[ply][ply] = 0;
+  return best;
+}
+
+int SearchRoot(SearchWorker& w, RootPass& pass, int alpha, int beta, DepthUnits depth) {
+  const Position& pos = w.plyStack[0];
+  TranspositionTable& tt = *w.transpositionTable;
+  alpha = std::max(alpha, -MateScore);
+  const int entryAlpha = alpha;
+  int threat = 0;
+  const Move hashMove = pass.firstLine ? static_cast<Move>(TtHashMove(tt, pos.key)) : pass.hashMove;
+  pass.firstMove = 0;
+  pass.bestMove = 0;
+  // A stopped iteration is abandoned as after a timeout, so that a root move
+  // whose search was cut short never becomes the best move.
+  if (StopSeen(w)) return TimeoutScore;
+
+  // The root is full-window: ordered by internal deepening and evaluation.
+  Move orderingMove = hashMove;
+  if (pass.firstLine && hashMove == 0 && depth > IidReduction) {
+    if (DeepenForHashMove(w, pos, alpha, beta, depth, 0, orderingMove) == TimeoutScore)
+      return TimeoutScore;
+  }
+  MoveList& list = w.plyMoveLists[0];
+  GenerateMoves(pos, list, w.ordering, orderingMove);
+  OrderByEvaluation(w, pos, list, 0, orderingMove);
+
+  int best = -MateScore;
+  Move bestMove = 0;
+  int searched = 0;
+  if (list.count > 0) {
+    PickNext(list, 0);
+    PrefetchChild(w, pos, list.entries[0].move);
+  }
+  for (int i = 0; i < list.count; ++i) {
+    const Move move = list.entries[i].move;
+    if (best >= beta) break;
+    if (i + 1 < list.count) {
+      PickNext(list, i + 1);
+      PrefetchChild(w, pos, list.entries[i + 1].move);
+    }
+    if ((pass.allowedCount > 0 && !RootMoveListed(pass.allowed, pass.allowedCount, move)) ||
+        RootMoveListed(pass.excluded, pass.excludedCount, move))
+      continue;
+    w.nodeCount += 1;
+    w.pollCounter += 1;
+    Position& child = w.plyStack[1];
+    CopyPosition(child, pos);
+    if (!MakeMove(child, move)) continue;
+    TtPrefetch(tt, child.key);
+    const bool first = searched == 0;
+    searched += 1;
+    if (first) pass.firstMove = move;
+    if (w.iterationDepth > CurrentMoveReportDepth && pass.reports)
+      w.reports.currentMove(w.reports.context, move, searched, w.nodeCount);
+
+    const int n = ExtendedDepth(w, pos, child, move, depth, 0, list, threat);
+    child.extended = (n >> 6) > (depth >> 6) ? 1 : 0;
+    w.ply1TbHit = false;
+    const int r = SearchMove(w, child, alpha, beta, n, 0, first, threat, pass.firstLine);
+    if (r == TimeoutScore) return TimeoutScore;
+    // The flag never clears during a search: unset now, it was unset
+    // throughout, and the move's score is whole.
+    if (StopSeen(w)) return TimeoutScore;
+
+    if (first && w.iterationDepth > RootFailLowDepth) {
+      if (pass.firstLine) ExtendTimeOnRootFailLow(w, r);
+      if (r <= alpha) {
+        // Let the driver widen the window without searching the other moves.
+        if (pass.reportsPv) w.reports.pv(w.reports.context, w.pvTable[0], r, w.nodeCount);
+        return r;
+      }
+    }
+
+    best = std::max(best, r);
+    if (r > alpha) {
+      alpha = r;
+      bestMove = move;
+      pass.bestMove = move;
+      UpdatePv(w, 0, move);
+      if (pass.reportsPv) w.reports.pv(w.reports.context, w.pvTable[0], r, w.nodeCount);
+      if (r >= beta) RewardCutoff(w, pos, move, n);
+    }
+    if (StopSeen(w)) return TimeoutScore;
+  }
+
+  // The root's entry belongs to the line that chooses the move.
+  if (pass.firstLine)
+    TtStore(tt, pos.key, best, entryAlpha, beta, TtDepthOfUnits(depth), bestMove, threat);
+  if (bestMove == 0) w.pvTable[0][0] = 0;
   return best;
 }

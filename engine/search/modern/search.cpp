@@ -11,8 +11,10 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/static_exchange.h"
-#include "egtb/tb_adapter.h"
+#include "search/depth.h"
 #include "search/draws.h"
+#include "search/node_tablebases.h"
+#include "search/principal_variation.h"
 #include "search/scores.h"
 #include "search/time_control.h"
 #include "search/transposition.h"
@@ -78,11 +80,6 @@ inline int Reduction(int depth, int moveNumber) {
   return Reductions.plies[std::min(depth, 63)][std::min(moveNumber, 63)];
 }
 
-// Half plies plus one, as the table's other entries are kept.
-inline int StoredDepth(int depth) {
-  return std::min(2 * depth + 1, 255);
-}
-
 inline int LateMoveLimit(int depth, bool improving) {
   return (3 + depth * depth) / (improving ? 1 : 2);
 }
@@ -97,18 +94,6 @@ inline void Gravity(int16_t& entry, int bonus) {
 
 inline int PreviousPieceTo(const ModernTables& m, int ply, int back) {
   return ply >= back ? m.pieceTo[ply - back] : 0;
-}
-
-// Two bare kings draw; few enough men take the tablebases' score. -1 for
-// neither.
-inline int ProbeTablebases(SearchWorker& w, const Position& pos, int ply) {
-  if (w.eval.gameStage <= 1) return -1;
-  const int men = MenOnBoard(pos);
-  if (men == 2) return 0;
-  if (men > TbMaxMen) return -1;
-  const int tb = TbProbePosition(pos, ply);
-  if (tb != -1) w.tbHits += 1;
-  return tb;
 }
 
 inline bool IsQuiet(Move move) {
@@ -300,7 +285,7 @@ int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply) {
   return best;
 }
 
-int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool cutNode) {
+int ModernSearch(SearchWorker& w, int alpha, int beta, DepthPlies depth, int ply, bool cutNode) {
   const Position& pos = w.plyStack[ply];
   ModernTables& m = w.modern;
   TranspositionTable& tt = *w.transpositionTable;
@@ -328,14 +313,14 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
 
   int threat = 0, nullAdvice = 1, ttMove = 0;
   const int stored =
-      TtProbe(tt, pos.key, alpha, beta, StoredDepth(depth), &threat, &nullAdvice, &ttMove);
+      TtProbe(tt, pos.key, alpha, beta, TtDepthOfPlies(depth), &threat, &nullAdvice, &ttMove);
   if (stored != TtMiss && !pvNode && !excluded) return stored;
   Move hashMove = static_cast<Move>(ttMove);
   if (hashMove != 0) TtPrefetch(tt, KeyAfterMove(pos, hashMove));
 
   if (!excluded) {
     const int tb = ProbeTablebases(w, pos, ply);
-    if (tb != -1) return tb;
+    if (tb != TbNoResult) return tb;
   }
 
   // The static evaluation tells whether the side is improving; where the
@@ -398,7 +383,7 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
         v = -ModernSearch(w, -probBeta, -probBeta + 1, depth - ProbCutReduction, ply + 1, !cutNode);
       if (m.aborted) return 0;
       if (v >= probBeta) {
-        TtStore(tt, pos.key, v, probBeta - 1, v, StoredDepth(depth - ProbCutReduction + 1), move,
+        TtStore(tt, pos.key, v, probBeta - 1, v, TtDepthOfPlies(depth - ProbCutReduction + 1), move,
                 0);
         return v;
       }
@@ -417,7 +402,7 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
   if (depth >= SingularMinDepth && hashMove != 0 && !excluded) {
     int t = 0, a = 1, mv = 0;
     const int bound =
-        TtProbe(tt, pos.key, -MateScore, -MateScore + 1, StoredDepth(depth - 3), &t, &a, &mv);
+        TtProbe(tt, pos.key, -MateScore, -MateScore + 1, TtDepthOfPlies(depth - 3), &t, &a, &mv);
     if (bound != TtMiss && std::abs(bound) < ModernDecisive) {
       const int singularBeta = bound - 2 * depth;
       m.excluded[ply] = hashMove;
@@ -553,7 +538,7 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool 
     UpdateQuietHistory(w, ply, bestMove, quiets, quietCount, depth);
   // Fail-soft: a bound is stored at the score found, not at the window's edge.
   if (!excluded)
-    TtStore(tt, pos.key, best, std::min(best, entryAlpha), std::max(best, beta), StoredDepth(depth),
-            bestMove, 0);
+    TtStore(tt, pos.key, best, std::min(best, entryAlpha), std::max(best, beta),
+            TtDepthOfPlies(depth), bestMove, 0);
   return best;
 }

@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "board/make_move.h"
-#include "board/movegen.h"
-#include "search/classic/think.h"
+#include "search/begin_search.h"
+#include "search/iterations.h"
 #include "search/modern/search.h"
+#include "search/principal_variation.h"
+#include "search/root_moves.h"
 #include "search/scores.h"
 #include "search/time_control.h"
 
@@ -17,29 +19,17 @@ constexpr int ModernMaxIteration = MaxPly - 14;
 constexpr int AspirationDepth = 4;
 constexpr int ModernAspirationWindow = 18;
 constexpr int FullWindowDelta = 600;
-constexpr int CurrentMoveReportDepth = 4;
-constexpr int RootFailLowDepth = 3;
 
-// The legal root moves, less those outside options.searchMoves when it
-// names any, in the generator's order.
-void CollectRootMoves(SearchWorker& w, const Position& root, const SearchOptions& options) {
-  ModernTables& m = w.modern;
-  MoveList& list = w.plyMoveLists[0];
-  GenerateMoves(root, list);
-  m.rootCount = 0;
-  for (int i = 0; i < list.count; ++i) {
-    PickNext(list, i);
-    const Move move = list.entries[i].move;
-    if (options.searchMoveCount > 0 &&
-        std::find(options.searchMoves, options.searchMoves + options.searchMoveCount, move) ==
-            options.searchMoves + options.searchMoveCount)
-      continue;
-    Position child = root;
-    if (!MakeMove(child, move)) continue;
-    ModernRootMove& r = m.root[m.rootCount++];
-    r.move = move;
+// The root moves the policy allows, each with no score yet and its move for
+// a variation.
+void CollectModernRootMoves(ModernTables& m, const Position& root, const RootPolicy& policy) {
+  Move moves[MaxMoves];
+  m.rootCount = CollectRootMoves(root, policy.searchMoves, policy.searchMoveCount, moves);
+  for (int i = 0; i < m.rootCount; ++i) {
+    ModernRootMove& r = m.root[i];
+    r.move = moves[i];
     r.score = r.previousScore = -MateScore;
-    r.pv[0] = move;
+    r.pv[0] = moves[i];
     r.pv[1] = 0;
   }
 }
@@ -54,7 +44,7 @@ void KeepVariation(SearchWorker& w, ModernRootMove& r) {
 // The root's moves from `first` on inside (alpha, beta): each settled move
 // keeps its score and variation, the others -MateScore so that a stable sort
 // leaves them in the last order.
-int SearchRoot(SearchWorker& w, int alpha, int beta, int depth, int first) {
+int SearchRoot(SearchWorker& w, int alpha, int beta, int depth, int first, bool reports) {
   ModernTables& m = w.modern;
   const Position& root = w.plyStack[0];
   for (int i = first; i < m.rootCount; ++i) m.root[i].score = -MateScore;
@@ -67,7 +57,7 @@ int SearchRoot(SearchWorker& w, int alpha, int beta, int depth, int first) {
     w.nodeCount += 1;
     w.pollCounter += 1;
     m.pieceTo[0] = PieceToOf(root, r.move);
-    if (depth > CurrentMoveReportDepth)
+    if (reports && depth > CurrentMoveReportDepth)
       w.reports.currentMove(w.reports.context, r.move, i + 1, w.nodeCount);
     const int newDepth = depth - 1 + (child.inCheck ? 1 : 0);
     int v;
@@ -102,7 +92,7 @@ void SortRoot(ModernTables& m, int first, int last) {
 
 // One line of an iteration inside an aspiration window around its last
 // score that widens on each failure, up to the full window.
-void SearchLine(SearchWorker& w, int depth, int line) {
+void SearchLine(SearchWorker& w, int depth, int line, bool reports) {
   ModernTables& m = w.modern;
   const int previous = m.root[line].previousScore;
   int delta = ModernAspirationWindow;
@@ -112,7 +102,7 @@ void SearchLine(SearchWorker& w, int depth, int line) {
     beta = previous + delta;
   }
   for (;;) {
-    const int v = SearchRoot(w, alpha, beta, depth, line);
+    const int v = SearchRoot(w, alpha, beta, depth, line, reports);
     SortRoot(m, line, m.rootCount);
     if (m.aborted) return;
     if (v <= alpha && alpha > -MateScore) {
@@ -128,10 +118,23 @@ void SearchLine(SearchWorker& w, int depth, int line) {
   }
 }
 
+// After an iteration: the lines best first, reported unless the worker is
+// a helper, one by one too when the root is restricted.
+void ReportIteration(SearchWorker& w, int lines, const RootPolicy& policy) {
+  ModernTables& m = w.modern;
+  SortRoot(m, 0, lines);
+  if (!policy.reports) return;
+  const ModernRootMove& best = m.root[0];
+  w.reports.pv(w.reports.context, best.pv, best.score, w.nodeCount);
+  if (!IsWholeRoot(policy) && w.reports.line)
+    for (int k = 0; k < lines; ++k)
+      w.reports.line(w.reports.context, k, lines, m.root[k].pv, m.root[k].score, w.nodeCount);
+}
+
 } // namespace
 
 int ThinkModern(SearchWorker& w, HashTables& tables, const Game& game, const SearchLimits& limits,
-                const SearchReports& reports, const SearchOptions& options) {
+                const SearchReports& reports, const RootPolicy& policy) {
   const Position root = BeginSearch(w, tables, game, limits, reports);
   ModernTables& m = w.modern;
   w.startDepth = 1;
@@ -139,28 +142,20 @@ int ThinkModern(SearchWorker& w, HashTables& tables, const Game& game, const Sea
   w.plyStack[0] = root;
   m.staticEval[0] = root.inCheck ? -MateScore : ModernEvaluate(w, root, -MateScore, MateScore);
   m.pieceTo[0] = 0;
-  CollectRootMoves(w, root, options);
+  CollectModernRootMoves(m, root, policy);
   if (m.rootCount == 0) return 0;
-  const int lines = std::clamp(options.multiPv, 1, m.rootCount);
+  const int lines = std::clamp(policy.lines, 1, m.rootCount);
 
   for (w.iterationDepth = 1; w.iterationDepth <= ModernMaxIteration; ++w.iterationDepth) {
-    if (w.iterationDepth > limits.maxDepth) break;
-    reports.depth(reports.context, w.iterationDepth);
-    if (StopSeen(w)) break;
+    if (!StartIteration(w, policy)) break;
+    if (w.published != nullptr) SetCountsAside(w);
     w.plyStack[0] = root;
     for (int i = 0; i < m.rootCount; ++i) m.root[i].previousScore = m.root[i].score;
-    for (int line = 0; line < lines && !m.aborted; ++line) SearchLine(w, w.iterationDepth, line);
+    for (int line = 0; line < lines && !m.aborted; ++line)
+      SearchLine(w, w.iterationDepth, line, policy.reports);
     if (m.aborted) break;
-    SortRoot(m, 0, lines);
-    const ModernRootMove& best = m.root[0];
-    reports.pv(reports.context, best.pv, best.score, w.nodeCount);
-    if (lines > 1 && reports.line)
-      for (int k = 0; k < lines; ++k)
-        reports.line(reports.context, k, lines, m.root[k].pv, m.root[k].score, w.nodeCount);
-    w.prevIterationScore = best.score;
-    w.lastCompletedDepth = w.iterationDepth;
-    // A forced mate or tablebase result is not deepened further.
-    if (std::abs(best.score) > DecisiveScore && w.iterationDepth > 2) break;
+    ReportIteration(w, lines, policy);
+    if (CompleteIteration(w, m.root[0].score, lines)) break;
   }
   std::copy(m.root[0].pv, m.root[0].pv + std::min(ModernPlies, MaxPly) + 1, w.pvTable[0]);
   return static_cast<int>(m.root[0].move);
