@@ -47,6 +47,7 @@ struct Searcher {
   Searcher() { SizeHashTables(tables, 8); }
   ~Searcher() {
     FreeHelpers(helpers);
+    FreeModernTables(helpers);
     FreeHashTables(tables);
   }
   Searcher(const Searcher&) = delete;

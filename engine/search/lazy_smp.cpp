@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "eval/pawn_table.h"
+#include "search/modern/tables.h"
 #include "search/root_policy.h"
 #include "search/style_dispatch.h"
 
@@ -25,6 +26,14 @@ void RunHelper(HelperWorkers& helpers, int index, const Game& game) {
   PublishCounts(h.worker);
 }
 
+// The transposition table is the main worker's: only the pawn tables go.
+void ReleaseHelperWorkers(HelperWorkers& helpers) {
+  for (int i = 0; i < helpers.count; ++i) FreePawnTable(helpers.helpers[i].tables.pawnTable);
+  delete[] helpers.helpers;
+  helpers.helpers = nullptr;
+  helpers.count = 0;
+}
+
 } // namespace
 
 void PrepareHelpers(HelperWorkers& helpers, int count, const HashTables& tables) {
@@ -33,7 +42,7 @@ void PrepareHelpers(HelperWorkers& helpers, int count, const HashTables& tables)
   if (count == helpers.count &&
       (count == 0 || helpers.helpers[0].tables.pawnTable.entryCount == pawnEntries))
     return;
-  FreeHelpers(helpers);
+  ReleaseHelperWorkers(helpers);
   if (count == 0) return;
   // Value-initialised: the workers' fixed storage starts zeroed, as the main
   // worker's does.
@@ -46,11 +55,28 @@ void PrepareHelpers(HelperWorkers& helpers, int count, const HashTables& tables)
 }
 
 void FreeHelpers(HelperWorkers& helpers) {
-  // The transposition table is the main worker's: only the pawn tables go.
-  for (int i = 0; i < helpers.count; ++i) FreePawnTable(helpers.helpers[i].tables.pawnTable);
-  delete[] helpers.helpers;
-  helpers.helpers = nullptr;
-  helpers.count = 0;
+  ReleaseHelperWorkers(helpers);
+}
+
+void FreeModernTables(HelperWorkers& helpers) {
+  delete[] helpers.modernTables;
+  helpers.modernTables = nullptr;
+  helpers.modernTableCount = 0;
+}
+
+bool PrepareModernTables(HelperWorkers& helpers, SearchWorker& main) {
+  const int needed = helpers.count + 1;
+  if (helpers.modernTableCount < needed) {
+    delete[] helpers.modernTables;
+    // Value-initialised: the histories start at zero.
+    helpers.modernTables = new (std::nothrow) ModernTables[needed]();
+    helpers.modernTableCount = helpers.modernTables != nullptr ? needed : 0;
+    if (helpers.modernTables == nullptr) return false;
+  }
+  main.modern = &helpers.modernTables[0];
+  for (int i = 0; i < helpers.count; ++i)
+    helpers.helpers[i].worker.modern = &helpers.modernTables[i + 1];
+  return true;
 }
 
 void StartHelpers(HelperWorkers& helpers, const HashTables& tables, const Game& game,

@@ -30,12 +30,23 @@ struct HelperWorkers {
   std::atomic<int> stop{0};
   SearchLimits limits{};
   SearchOptions options{};
+  // The Modern search's tables of the main worker and every helper, taken
+  // at the first Modern search (and again for more threads). Like the
+  // worker's own storage they outlast FreeHelpers, so that what the Modern
+  // search has learnt carries over as Classic's killers do.
+  ModernTables* modernTables = nullptr;
+  int modernTableCount = 0;
 };
 
 // Makes `count` helpers ready, with pawn tables like the main one's; done
 // before a search, never during one. Fewer when the memory is not there.
 void PrepareHelpers(HelperWorkers& helpers, int count, const HashTables& tables);
 void FreeHelpers(HelperWorkers& helpers);
+// Hands Modern tables to the main worker and every helper prepared, before a
+// Modern search; false when the memory is not there.
+bool PrepareModernTables(HelperWorkers& helpers, SearchWorker& main);
+// Releases them, for an owner that goes away.
+void FreeModernTables(HelperWorkers& helpers);
 // Sets the helpers searching the game with the main worker's transposition
 // table, before the main worker's search starts: the game must stay as it is
 // until StopHelpers, which ends them and returns once every helper has.

@@ -12,10 +12,14 @@ int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, co
     return Think(main, tables, game, limits, reports);
   }
   PrepareHelpers(helpers, options.threads - 1, tables);
+  // Without the memory for Modern's tables, the search is Classic's.
+  SearchOptions chosen = options;
+  if (chosen.style == SearchStyle::Modern && !PrepareModernTables(helpers, main))
+    chosen.style = SearchStyle::Classic;
   // The helpers take the table's generation before the main worker moves it on.
-  if (helpers.count > 0) StartHelpers(helpers, tables, game, limits, options);
+  if (helpers.count > 0) StartHelpers(helpers, tables, game, limits, chosen);
   const int move =
-      SearchInStyle(main, tables, game, limits, reports, options.style, MainRootPolicy(options));
+      SearchInStyle(main, tables, game, limits, reports, chosen.style, MainRootPolicy(chosen));
   if (helpers.count > 0) StopHelpers(helpers);
   return move;
 }

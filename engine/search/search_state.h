@@ -14,11 +14,12 @@
 #include "eval/game_stage.h"
 #include "search/game.h"
 #include "search/limits.h"
-#include "search/modern/tables.h"
 #include "search/scores.h"
 #include "search/transposition.h"
 
 constexpr int MaxPly = 60;
+
+struct ModernTables;
 
 // A helper worker's counts as other threads read them during a search: the
 // atomics are published by the helper, which alone keeps the counts it has
@@ -66,8 +67,9 @@ struct SearchWorker {
   const std::atomic<int>* stop = nullptr;
   SearchReports reports{};
 
-  // The Modern search's own tables (search/modern/tables.h).
-  ModernTables modern;
+  // The Modern search's own tables (search/modern/tables.h), handed in by
+  // the owner for a Modern search only: other workers carry none.
+  ModernTables* modern = nullptr;
 
   // Where a helper worker publishes its counts at each clock poll; null on
   // the main worker.

@@ -137,7 +137,7 @@ inline int QuietHistoryOf(const QuietHistoryRows& rows, const Position& pos, Mov
 // moves by history, then losing captures and under-promotions.
 void ScoreMoves(const SearchWorker& w, const Position& pos, MoveList& list, int first, int ply,
                 Move hashMove) {
-  const ModernTables& m = w.modern;
+  const ModernTables& m = *w.modern;
   const Move counter = m.counterMoves[PreviousPieceTo(m, ply, 1)];
   const QuietHistoryRows rows = RowsAt(m, pos, ply);
   for (int i = first; i < list.count; ++i) {
@@ -211,12 +211,12 @@ inline bool TakeQuiescenceScore(SearchWorker& w, int ply, Move move, int v, int&
 
 int QuietHistory(const SearchWorker& w, int ply, Move move) {
   const Position& pos = w.plyStack[ply];
-  return QuietHistoryOf(RowsAt(w.modern, pos, ply), pos, move);
+  return QuietHistoryOf(RowsAt(*w.modern, pos, ply), pos, move);
 }
 
 void UpdateQuietHistory(SearchWorker& w, int ply, Move best, const Move* tried, int triedCount,
                         int depth) {
-  ModernTables& m = w.modern;
+  ModernTables& m = *w.modern;
   const Position& pos = w.plyStack[ply];
   const int bonus = StatBonus(depth);
   const int back1 = PreviousPieceTo(m, ply, 1), back2 = PreviousPieceTo(m, ply, 2);
@@ -287,7 +287,7 @@ int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply) {
 
 int ModernSearch(SearchWorker& w, int alpha, int beta, DepthPlies depth, int ply, bool cutNode) {
   const Position& pos = w.plyStack[ply];
-  ModernTables& m = w.modern;
+  ModernTables& m = *w.modern;
   TranspositionTable& tt = *w.transpositionTable;
   const bool pvNode = beta - alpha > 1;
   const bool inCheck = pos.inCheck != 0;

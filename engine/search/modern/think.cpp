@@ -45,7 +45,7 @@ void KeepVariation(SearchWorker& w, ModernRootMove& r) {
 // keeps its score and variation, the others -MateScore so that a stable sort
 // leaves them in the last order.
 int SearchRoot(SearchWorker& w, int alpha, int beta, int depth, int first, bool reports) {
-  ModernTables& m = w.modern;
+  ModernTables& m = *w.modern;
   const Position& root = w.plyStack[0];
   for (int i = first; i < m.rootCount; ++i) m.root[i].score = -MateScore;
   int best = -MateScore;
@@ -93,7 +93,7 @@ void SortRoot(ModernTables& m, int first, int last) {
 // One line of an iteration inside an aspiration window around its last
 // score that widens on each failure, up to the full window.
 void SearchLine(SearchWorker& w, int depth, int line, bool reports) {
-  ModernTables& m = w.modern;
+  ModernTables& m = *w.modern;
   const int previous = m.root[line].previousScore;
   int delta = ModernAspirationWindow;
   int alpha = -MateScore, beta = MateScore;
@@ -121,7 +121,7 @@ void SearchLine(SearchWorker& w, int depth, int line, bool reports) {
 // After an iteration: the lines best first, reported unless the worker is
 // a helper, one by one too when the root is restricted.
 void ReportIteration(SearchWorker& w, int lines, const RootPolicy& policy) {
-  ModernTables& m = w.modern;
+  ModernTables& m = *w.modern;
   SortRoot(m, 0, lines);
   if (!policy.reports) return;
   const ModernRootMove& best = m.root[0];
@@ -136,7 +136,7 @@ void ReportIteration(SearchWorker& w, int lines, const RootPolicy& policy) {
 int ThinkModern(SearchWorker& w, HashTables& tables, const Game& game, const SearchLimits& limits,
                 const SearchReports& reports, const RootPolicy& policy) {
   const Position root = BeginSearch(w, tables, game, limits, reports);
-  ModernTables& m = w.modern;
+  ModernTables& m = *w.modern;
   w.startDepth = 1;
   AgeModernTables(m);
   w.plyStack[0] = root;
