@@ -1,14 +1,40 @@
 #include "search/run_search.h"
 
 #include "search/classic/think.h"
+#include "search/root_moves.h"
+#include "search/scores.h"
 #include "search/style_dispatch.h"
+
+namespace {
+
+bool HasLegalMove(const Position& root) {
+  Move moves[MaxMoves];
+  return CollectRootMoves(root, nullptr, 0, moves) > 0;
+}
+
+// A root without a legal move leaves nothing to search, in either style: one
+// iteration is reported, its line empty and its score the root's own (mated,
+// or a draw by stalemate), and there is no move.
+int AnswerWithoutMoves(SearchWorker& w, const Position& root, const SearchReports& reports) {
+  w.nodeCount = 0;
+  w.selDepth = 0;
+  w.tbHits = 0;
+  w.pvTable[0][0] = 0;
+  reports.depth(reports.context, 1);
+  reports.pv(reports.context, w.pvTable[0], root.inCheck ? -MateScore : 0, 0);
+  return 0;
+}
+
+} // namespace
 
 int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, const Game& game,
               const SearchLimits& limits, const SearchReports& reports,
               const SearchOptions& options) {
-  if (IsHostSearch(options)) {
+  const bool hostSearch = IsHostSearch(options);
+  if (hostSearch || !HasLegalMove(game.rootPosition)) {
     // No helper stays allocated, nor reports counts of an earlier search.
     PrepareHelpers(helpers, 0, tables);
+    if (!hostSearch) return AnswerWithoutMoves(main, game.rootPosition, reports);
     return Think(main, tables, game, limits, reports);
   }
   PrepareHelpers(helpers, options.threads - 1, tables);
