@@ -207,6 +207,295 @@ inline bool TakeQuiescenceScore(SearchWorker& w, int ply, Move move, int v, int&
   return false;
 }
 
+// A node of the Modern search as its steps see it once its entry is done.
+struct ModernNode {
+  const Position& pos;
+  int ply;
+  DepthPlies depth;
+  int alpha, beta;
+  bool cutNode, pvNode, inCheck;
+  Move excluded = 0;
+  Move hashMove = 0;
+  int nullAdvice = 1;
+  int staticEval = NoEval;
+  int eval = NoEval; // the static evaluation, refined by the table's bound
+  bool improving = false;
+  bool hasPieces = false;
+};
+
+// What the steps before the moves return when the node is to be searched on.
+constexpr int SearchOn = std::numeric_limits<int>::min();
+
+// The static evaluation tells whether the side is improving; where the
+// table bounds the node's value beyond it, the bound is the better guess
+// for the pruning that follows. Also clears the next ply's killers.
+[[gnu::always_inline]] inline void EvaluateNode(SearchWorker& w, ModernNode& node) {
+  ModernTables& m = *w.modern;
+  const int ply = node.ply;
+  const int staticEval = node.inCheck ? NoEval : ModernEvaluate(w, node.pos, -MateScore, MateScore);
+  node.staticEval = staticEval;
+  m.staticEval[ply] = staticEval;
+  node.eval =
+      node.inCheck ? NoEval : TableRefinedEval(*w.transpositionTable, node.pos.key, staticEval);
+  if (!node.inCheck) {
+    if (ply >= 2 && m.staticEval[ply - 2] != NoEval)
+      node.improving = staticEval > m.staticEval[ply - 2];
+    else if (ply >= 4 && m.staticEval[ply - 4] != NoEval)
+      node.improving = staticEval > m.staticEval[ply - 4];
+    else
+      node.improving = true;
+  }
+  m.killers[ply + 1][0] = m.killers[ply + 1][1] = 0;
+  m.doubleExtensions[ply + 1] = m.doubleExtensions[ply];
+  node.hasPieces = node.pos.pieceCount[node.pos.sideToMove] > 1;
+}
+
+// Razoring, reverse futility and the null move, off the principal variation
+// and out of check: the node's score when one of them settles it, else
+// SearchOn.
+[[gnu::always_inline]] inline int PruneBeforeMoves(SearchWorker& w, const ModernNode& node) {
+  if (node.pvNode || node.inCheck || node.excluded) return SearchOn;
+  const int depth = node.depth, alpha = node.alpha, beta = node.beta, eval = node.eval;
+  // Razoring: far below alpha, a shallow node is worth its captures only.
+  if (depth <= RazorDepth && eval + RazorBase + RazorStep * depth <= alpha) {
+    const int v = ModernQuiesce(w, alpha, alpha + 1, node.ply);
+    if (v <= alpha) return v;
+  }
+  // Reverse futility: far enough above beta, a shallow node stands.
+  if (depth <= ReverseFutilityDepth && eval < ModernDecisive &&
+      eval - ReverseFutilityMargin * (depth - (node.improving ? 1 : 0)) >= beta)
+    return eval;
+  // Null move: passing still holding beta cuts the node off.
+  if (depth >= NullMoveMinDepth && eval >= beta && node.nullAdvice && node.pos.lastMove != 0 &&
+      node.hasPieces && beta > -ModernDecisive) {
+    const int r = 3 + depth / 4 + std::min(3, (eval - beta) / NullMoveEvalStep);
+    w.nodeCount += 1;
+    w.modern->pieceTo[node.ply] = 0;
+    MakeNullMove(node.pos, w.plyStack[node.ply + 1]);
+    const int v = -ModernSearch(w, -beta, -beta + 1, depth - r, node.ply + 1, !node.cutNode);
+    if (w.modern->aborted) return 0;
+    if (v >= beta) return v >= ModernDecisive ? beta : v;
+  }
+  return SearchOn;
+}
+
+// ProbCut: a capture that wins enough for a reduced search to hold a margin
+// above beta cuts the node off. The score of that cut, else SearchOn.
+[[gnu::always_inline]] inline int TryProbCut(SearchWorker& w, const ModernNode& node) {
+  if (node.pvNode || node.inCheck || node.excluded || node.depth < ProbCutDepth ||
+      std::abs(node.beta) >= ModernDecisive)
+    return SearchOn;
+  ModernTables& m = *w.modern;
+  const int ply = node.ply;
+  const int probBeta = node.beta + ProbCutMargin;
+  MoveList& captures = w.plyMoveLists[ply];
+  GenerateCaptures(node.pos, captures, std::max(probBeta - node.eval, 0));
+  for (int i = 0; i < captures.count; ++i) {
+    if (!PlayNext(w, captures, i, ply)) continue;
+    const Move move = captures.entries[i].move;
+    m.pieceTo[ply] = PieceToOf(node.pos, move);
+    int v = -ModernQuiesce(w, -probBeta, -probBeta + 1, ply + 1);
+    if (v >= probBeta)
+      v = -ModernSearch(w, -probBeta, -probBeta + 1, node.depth - ProbCutReduction, ply + 1,
+                        !node.cutNode);
+    if (m.aborted) return 0;
+    if (v >= probBeta) {
+      TtStore(*w.transpositionTable, node.pos.key, v, probBeta - 1, v,
+              TtDepthOfPlies(node.depth - ProbCutReduction + 1), move, 0);
+      return v;
+    }
+  }
+  return SearchOn;
+}
+
+// Singular extension: the hash move is extended when every other move falls
+// well short of its stored score, by two plies when far short (a few times in
+// a line at most); when even those hold beta the node is cut off (multi-cut)
+// and its score returned, and when the stored score alone does, the hash
+// move is searched a ply shallower. Else SearchOn.
+[[gnu::always_inline]] inline int TestSingularity(SearchWorker& w, const ModernNode& node,
+                                                  int& extension) {
+  const int depth = node.depth, ply = node.ply;
+  if (depth < SingularMinDepth || node.hashMove == 0 || node.excluded) return SearchOn;
+  ModernTables& m = *w.modern;
+  int t = 0, a = 1, mv = 0;
+  const int bound = TtProbe(*w.transpositionTable, node.pos.key, -MateScore, -MateScore + 1,
+                            TtDepthOfPlies(depth - 3), &t, &a, &mv);
+  if (bound == TtMiss || std::abs(bound) >= ModernDecisive) return SearchOn;
+  const int singularBeta = bound - 2 * depth;
+  m.excluded[ply] = node.hashMove;
+  const int v = ModernSearch(w, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, node.cutNode);
+  m.excluded[ply] = 0;
+  if (m.aborted) return 0;
+  if (v < singularBeta)
+    extension = !node.pvNode && v < singularBeta - DoubleExtensionMargin &&
+                        m.doubleExtensions[ply] < MaxDoubleExtensions
+                    ? 2
+                    : 1;
+  else if (singularBeta >= node.beta)
+    return singularBeta;
+  else if (bound >= node.beta)
+    extension = -1;
+  w.pvTable[ply][ply] = 0;
+  m.staticEval[ply] = node.staticEval;
+  m.killers[ply + 1][0] = m.killers[ply + 1][1] = 0;
+  return SearchOn;
+}
+
+// What the shallow pruning decides for a move before it is made.
+enum class MoveVerdict : uint8_t { Search, Skip, SkipQuiets };
+
+// Pruning at shallow depth once a score is in hand, before the move is made:
+// most moves of a shallow node end here. Past the move count, or futile at
+// this reduction (and so at the larger ones of later moves), no quiet move is
+// searched any more.
+[[gnu::always_inline]] inline MoveVerdict JudgeMove(const ModernNode& node, int alpha, int best,
+                                                    int moveCount, Move move, int orderScore,
+                                                    bool quiet, int history, int reduction,
+                                                    NodeOccupancy& occupancy) {
+  if (best <= -ModernDecisive || !node.hasPieces) return MoveVerdict::Search;
+  const int depth = node.depth;
+  if (quiet) {
+    const int lmrDepth = std::max(depth - 1 - reduction, 0);
+    if ((depth <= LateMoveDepth && moveCount >= LateMoveLimit(depth, node.improving)) ||
+        (!node.inCheck && lmrDepth <= FutilityDepth &&
+         node.eval + FutilityBase + FutilityStep * lmrDepth <= alpha))
+      return MoveVerdict::SkipQuiets;
+    if (lmrDepth <= HistoryPruneDepth && history < -HistoryPruneStep * depth)
+      return MoveVerdict::Skip;
+    if (lmrDepth <= FutilityDepth &&
+        ExchangeOf(node.pos, move, occupancy) < -QuietSeeStep * lmrDepth * lmrDepth)
+      return MoveVerdict::Skip;
+  } else if (depth <= CaptureSeeDepth && orderScore < GoodCaptureScore && move != node.hashMove &&
+             ExchangeOf(node.pos, move, occupancy) < -CaptureSeeStep * depth) {
+    return MoveVerdict::Skip;
+  }
+  return MoveVerdict::Search;
+}
+
+// The score of the move just made into the next ply, searched to newDepth:
+// late quiet moves reduced first, the others with a null window, and on the
+// principal variation the first move and any that lands inside the window
+// with the whole one. Once aborted the score means nothing.
+[[gnu::always_inline]] inline int SearchModernMove(SearchWorker& w, const ModernNode& node,
+                                                   int alpha, int moveCount, int orderScore,
+                                                   bool quiet, int history, int reduction,
+                                                   bool givesCheck, int newDepth) {
+  const int ply = node.ply;
+  const bool pvNode = node.pvNode;
+  const ModernTables& m = *w.modern;
+  int v = 0;
+  const bool late = quiet || orderScore < KillerScores[1];
+  if (node.depth >= ReduceMinDepth && moveCount > 1 + (pvNode ? 1 : 0) && late) {
+    int r = reduction;
+    if (!pvNode) r += 1;
+    if (!node.improving && !pvNode) r += 1;
+    if (orderScore >= CounterMoveScore && orderScore <= KillerScores[0]) r -= 1;
+    if (givesCheck) r -= 1;
+    if (quiet) r -= history / HistoryReductionStep;
+    const int reduced = std::clamp(newDepth - r, 1, newDepth);
+    v = -ModernSearch(w, -alpha - 1, -alpha, reduced, ply + 1, true);
+    if (!m.aborted && v > alpha && reduced < newDepth)
+      v = -ModernSearch(w, -alpha - 1, -alpha, newDepth, ply + 1, !node.cutNode);
+  } else if (!pvNode || moveCount > 1) {
+    v = -ModernSearch(w, -alpha - 1, -alpha, newDepth, ply + 1, !node.cutNode);
+  }
+  if (!m.aborted && pvNode && (moveCount == 1 || (v > alpha && v < node.beta)))
+    v = -ModernSearch(w, -node.beta, -alpha, newDepth, ply + 1, false);
+  return v;
+}
+
+// The node's moves, the hash move first and the others scored only once it
+// has not cut the node off (it is the one move above every generator score,
+// so the order is the same as scoring all at once). Stores the result in the
+// table and returns it; 0 once aborted.
+int SearchMoves(SearchWorker& w, ModernNode& node, int singularExtension) {
+  ModernTables& m = *w.modern;
+  const Position& pos = node.pos;
+  const int ply = node.ply;
+  const DepthPlies depth = node.depth;
+  const Move hashMove = node.hashMove;
+  MoveList& list = w.plyMoveLists[ply];
+  GenerateMoves(pos, list);
+  int scoredFrom = 0;
+  for (int i = 0; i < list.count; ++i)
+    if (list.entries[i].move == hashMove) {
+      list.entries[i].score = HashMoveScore;
+      scoredFrom = 1;
+      break;
+    }
+  if (scoredFrom == 0) ScoreMoves(w, pos, list, 0, ply, hashMove);
+
+  const int entryAlpha = node.alpha;
+  int alpha = node.alpha;
+  int best = ply - MateScore;
+  Move bestMove = 0;
+  int moveCount = 0;
+  NodeOccupancy occupancy;
+  Move quiets[64];
+  int quietCount = 0;
+  for (int i = 0; i < list.count; ++i) {
+    if (i == scoredFrom && i > 0) ScoreMoves(w, pos, list, i, ply, hashMove);
+    PickNext(list, i);
+    const Move move = list.entries[i].move;
+    const int orderScore = list.entries[i].score;
+    if (orderScore == SkippedScore) break;
+    if (move == node.excluded) continue;
+    const bool quiet = IsQuiet(move);
+    // A plain quiet move's ordering score is its history already.
+    const int history = !quiet                          ? 0
+                        : orderScore < CounterMoveScore ? orderScore
+                                                        : QuietHistory(w, ply, move);
+    const int reduction = Reduction(depth, moveCount + 1);
+    const MoveVerdict verdict = JudgeMove(node, alpha, best, moveCount, move, orderScore, quiet,
+                                          history, reduction, occupancy);
+    if (verdict == MoveVerdict::SkipQuiets) SkipQuietMoves(list, i + 1);
+    if (verdict != MoveVerdict::Search) continue;
+
+    // The child's bucket is fetched while the move is made (the key is
+    // exact for all but a few special moves).
+    TtPrefetch(*w.transpositionTable, KeyAfterMove(pos, move));
+    Position& child = w.plyStack[ply + 1];
+    CopyPosition(child, pos);
+    if (!MakeMove(child, move)) continue;
+    moveCount += 1;
+    const bool givesCheck = child.inCheck != 0;
+    w.nodeCount += 1;
+    w.pollCounter += 1;
+    m.pieceTo[ply] = PieceToOf(pos, move);
+    int extension = 0;
+    if (move == hashMove && singularExtension)
+      extension = singularExtension;
+    else if (givesCheck && ply < 2 * w.iterationDepth)
+      extension = 1;
+    const int newDepth = depth - 1 + extension;
+    m.doubleExtensions[ply + 1] = m.doubleExtensions[ply] + (extension == 2 ? 1 : 0);
+    const int v = SearchModernMove(w, node, alpha, moveCount, orderScore, quiet, history, reduction,
+                                   givesCheck, newDepth);
+    if (m.aborted) return 0;
+
+    if (v > best) {
+      best = v;
+      if (v > alpha) {
+        bestMove = move;
+        if (node.pvNode) UpdatePv(w, ply, move);
+        if (v >= node.beta) break;
+        alpha = v;
+      }
+    }
+    if (quiet && quietCount < 64) quiets[quietCount++] = move;
+  }
+
+  if (moveCount == 0) return node.excluded ? alpha : node.inCheck ? ply - MateScore : 0;
+  if (best >= node.beta && IsQuiet(bestMove))
+    UpdateQuietHistory(w, ply, bestMove, quiets, quietCount, depth);
+  // Fail-soft: a bound is stored at the score found, not at the window's edge.
+  if (!node.excluded)
+    TtStore(*w.transpositionTable, pos.key, best, std::min(best, entryAlpha),
+            std::max(best, node.beta), TtDepthOfPlies(depth), bestMove, 0);
+  return best;
+}
+
 } // namespace
 
 int QuietHistory(const SearchWorker& w, int ply, Move move) {
@@ -289,12 +578,12 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, DepthPlies depth, int ply
   const Position& pos = w.plyStack[ply];
   ModernTables& m = *w.modern;
   TranspositionTable& tt = *w.transpositionTable;
-  const bool pvNode = beta - alpha > 1;
   const bool inCheck = pos.inCheck != 0;
   if (depth <= 0) {
     if (!inCheck) return ModernQuiesce(w, alpha, beta, ply);
     depth = 1;
   }
+  // 1. The clock, the stop, draws and the ply limit.
   w.pvTable[ply][ply] = 0;
   w.selDepth = std::max(w.selDepth, ply);
   if (TimeIsUp(w) || StopSeen(w)) {
@@ -304,241 +593,37 @@ int ModernSearch(SearchWorker& w, int alpha, int beta, DepthPlies depth, int ply
   if (RecordAndCheckDraw(w, pos, ply)) return 0;
   if (ply >= MaxSearchPly) return ModernQuiesce(w, alpha, beta, ply);
 
-  // Mate-distance pruning: no line from here beats a mate already found.
-  alpha = std::max(alpha, ply - MateScore);
-  beta = std::min(beta, MateScore - ply - 1);
-  if (alpha >= beta) return alpha;
-  const int entryAlpha = alpha;
-  const Move excluded = m.excluded[ply];
+  // 2. Mate-distance pruning: no line from here beats a mate already found.
+  ModernNode node{pos, ply, depth, alpha, beta, cutNode, beta - alpha > 1, inCheck};
+  node.alpha = std::max(alpha, ply - MateScore);
+  node.beta = std::min(beta, MateScore - ply - 1);
+  if (node.alpha >= node.beta) return node.alpha;
+  node.excluded = m.excluded[ply];
 
-  int threat = 0, nullAdvice = 1, ttMove = 0;
-  const int stored =
-      TtProbe(tt, pos.key, alpha, beta, TtDepthOfPlies(depth), &threat, &nullAdvice, &ttMove);
-  if (stored != TtMiss && !pvNode && !excluded) return stored;
-  Move hashMove = static_cast<Move>(ttMove);
-  if (hashMove != 0) TtPrefetch(tt, KeyAfterMove(pos, hashMove));
-
-  if (!excluded) {
+  // 3. The table and the tablebases.
+  int threat = 0, ttMove = 0;
+  const int stored = TtProbe(tt, pos.key, node.alpha, node.beta, TtDepthOfPlies(depth), &threat,
+                             &node.nullAdvice, &ttMove);
+  if (stored != TtMiss && !node.pvNode && !node.excluded) return stored;
+  node.hashMove = static_cast<Move>(ttMove);
+  if (node.hashMove != 0) TtPrefetch(tt, KeyAfterMove(pos, node.hashMove));
+  if (!node.excluded) {
     const int tb = ProbeTablebases(w, pos, ply);
     if (tb != TbNoResult) return tb;
   }
 
-  // The static evaluation tells whether the side is improving; where the
-  // table bounds the node's value beyond it, the bound is the better guess
-  // for the pruning below.
-  const int staticEval = inCheck ? NoEval : ModernEvaluate(w, pos, -MateScore, MateScore);
-  m.staticEval[ply] = staticEval;
-  const int eval = inCheck ? NoEval : TableRefinedEval(tt, pos.key, staticEval);
-  bool improving = false;
-  if (!inCheck) {
-    if (ply >= 2 && m.staticEval[ply - 2] != NoEval)
-      improving = staticEval > m.staticEval[ply - 2];
-    else if (ply >= 4 && m.staticEval[ply - 4] != NoEval)
-      improving = staticEval > m.staticEval[ply - 4];
-    else
-      improving = true;
-  }
-  m.killers[ply + 1][0] = m.killers[ply + 1][1] = 0;
-  m.doubleExtensions[ply + 1] = m.doubleExtensions[ply];
-  const int side = pos.sideToMove;
-  const bool hasPieces = pos.pieceCount[side] > 1;
-
-  if (!pvNode && !inCheck && !excluded) {
-    // Razoring: far below alpha, a shallow node is worth its captures only.
-    if (depth <= RazorDepth && eval + RazorBase + RazorStep * depth <= alpha) {
-      const int v = ModernQuiesce(w, alpha, alpha + 1, ply);
-      if (v <= alpha) return v;
-    }
-    // Reverse futility: far enough above beta, a shallow node stands.
-    if (depth <= ReverseFutilityDepth && eval < ModernDecisive &&
-        eval - ReverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta)
-      return eval;
-
-    // Null move: passing still holding beta cuts the node off.
-    if (depth >= NullMoveMinDepth && eval >= beta && nullAdvice && pos.lastMove != 0 && hasPieces &&
-        beta > -ModernDecisive) {
-      const int r = 3 + depth / 4 + std::min(3, (eval - beta) / NullMoveEvalStep);
-      w.nodeCount += 1;
-      m.pieceTo[ply] = 0;
-      MakeNullMove(pos, w.plyStack[ply + 1]);
-      int v = -ModernSearch(w, -beta, -beta + 1, depth - r, ply + 1, !cutNode);
-      if (m.aborted) return 0;
-      if (v >= beta) return v >= ModernDecisive ? beta : v;
-    }
-  }
-
-  // ProbCut: a capture that wins enough for a reduced search to hold a
-  // margin above beta cuts the node off.
-  if (!pvNode && !inCheck && !excluded && depth >= ProbCutDepth &&
-      std::abs(beta) < ModernDecisive) {
-    const int probBeta = beta + ProbCutMargin;
-    MoveList& captures = w.plyMoveLists[ply];
-    GenerateCaptures(pos, captures, std::max(probBeta - eval, 0));
-    for (int i = 0; i < captures.count; ++i) {
-      if (!PlayNext(w, captures, i, ply)) continue;
-      const Move move = captures.entries[i].move;
-      m.pieceTo[ply] = PieceToOf(pos, move);
-      int v = -ModernQuiesce(w, -probBeta, -probBeta + 1, ply + 1);
-      if (v >= probBeta)
-        v = -ModernSearch(w, -probBeta, -probBeta + 1, depth - ProbCutReduction, ply + 1, !cutNode);
-      if (m.aborted) return 0;
-      if (v >= probBeta) {
-        TtStore(tt, pos.key, v, probBeta - 1, v, TtDepthOfPlies(depth - ProbCutReduction + 1), move,
-                0);
-        return v;
-      }
-    }
-  }
-
+  // 4. The evaluation, then the cuts it allows before any move.
+  EvaluateNode(w, node);
+  int v = PruneBeforeMoves(w, node);
+  if (v != SearchOn) return v;
+  v = TryProbCut(w, node);
+  if (v != SearchOn) return v;
   // Without a hash move this node is likely new: search it a ply shallower.
-  if (depth >= 4 && hashMove == 0 && (pvNode || cutNode)) depth -= 1;
-
-  // Singular extension: the hash move is extended when every other move
-  // falls well short of its stored score, by two plies when far short (a
-  // few times in a line at most); when even those hold beta the node is cut
-  // off (multi-cut), and when the stored score alone does, the hash move is
-  // searched a ply shallower.
+  if (node.depth >= 4 && node.hashMove == 0 && (node.pvNode || cutNode)) node.depth -= 1;
   int singularExtension = 0;
-  if (depth >= SingularMinDepth && hashMove != 0 && !excluded) {
-    int t = 0, a = 1, mv = 0;
-    const int bound =
-        TtProbe(tt, pos.key, -MateScore, -MateScore + 1, TtDepthOfPlies(depth - 3), &t, &a, &mv);
-    if (bound != TtMiss && std::abs(bound) < ModernDecisive) {
-      const int singularBeta = bound - 2 * depth;
-      m.excluded[ply] = hashMove;
-      const int v = ModernSearch(w, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
-      m.excluded[ply] = 0;
-      if (m.aborted) return 0;
-      if (v < singularBeta)
-        singularExtension = !pvNode && v < singularBeta - DoubleExtensionMargin &&
-                                    m.doubleExtensions[ply] < MaxDoubleExtensions
-                                ? 2
-                                : 1;
-      else if (singularBeta >= beta)
-        return singularBeta;
-      else if (bound >= beta)
-        singularExtension = -1;
-      w.pvTable[ply][ply] = 0;
-      m.staticEval[ply] = staticEval;
-      m.killers[ply + 1][0] = m.killers[ply + 1][1] = 0;
-    }
-  }
+  v = TestSingularity(w, node, singularExtension);
+  if (v != SearchOn) return v;
 
-  // The hash move goes first and often cuts the node off: the other moves
-  // are scored only once it has not. It is the one move above every
-  // generator score, so the order is the same as scoring all at once.
-  MoveList& list = w.plyMoveLists[ply];
-  GenerateMoves(pos, list);
-  int scoredFrom = 0;
-  for (int i = 0; i < list.count; ++i)
-    if (list.entries[i].move == hashMove) {
-      list.entries[i].score = HashMoveScore;
-      scoredFrom = 1;
-      break;
-    }
-  if (scoredFrom == 0) ScoreMoves(w, pos, list, 0, ply, hashMove);
-
-  int best = ply - MateScore;
-  Move bestMove = 0;
-  int moveCount = 0;
-  NodeOccupancy occupancy;
-  Move quiets[64];
-  int quietCount = 0;
-  for (int i = 0; i < list.count; ++i) {
-    if (i == scoredFrom && i > 0) ScoreMoves(w, pos, list, i, ply, hashMove);
-    PickNext(list, i);
-    const Move move = list.entries[i].move;
-    const int orderScore = list.entries[i].score;
-    if (orderScore == SkippedScore) break;
-    if (move == excluded) continue;
-    const bool quiet = IsQuiet(move);
-    // A plain quiet move's ordering score is its history already.
-    const int history = !quiet                          ? 0
-                        : orderScore < CounterMoveScore ? orderScore
-                                                        : QuietHistory(w, ply, move);
-    const int reduction = Reduction(depth, moveCount + 1);
-
-    // Pruning at shallow depth once a score is in hand, before the move is
-    // made: most moves of a shallow node end here.
-    if (best > -ModernDecisive && hasPieces) {
-      if (quiet) {
-        // Past the move count, or futile at this reduction (and so at the
-        // larger ones of later moves), no quiet move is searched any more.
-        const int lmrDepth = std::max(depth - 1 - reduction, 0);
-        if ((depth <= LateMoveDepth && moveCount >= LateMoveLimit(depth, improving)) ||
-            (!inCheck && lmrDepth <= FutilityDepth &&
-             eval + FutilityBase + FutilityStep * lmrDepth <= alpha)) {
-          SkipQuietMoves(list, i + 1);
-          continue;
-        }
-        if (lmrDepth <= HistoryPruneDepth && history < -HistoryPruneStep * depth) continue;
-        if (lmrDepth <= FutilityDepth &&
-            ExchangeOf(pos, move, occupancy) < -QuietSeeStep * lmrDepth * lmrDepth)
-          continue;
-      } else if (depth <= CaptureSeeDepth && orderScore < GoodCaptureScore && move != hashMove &&
-                 ExchangeOf(pos, move, occupancy) < -CaptureSeeStep * depth) {
-        continue;
-      }
-    }
-
-    // The child's bucket is fetched while the move is made (the key is
-    // exact for all but a few special moves).
-    TtPrefetch(tt, KeyAfterMove(pos, move));
-    Position& child = w.plyStack[ply + 1];
-    CopyPosition(child, pos);
-    if (!MakeMove(child, move)) continue;
-    moveCount += 1;
-    const bool givesCheck = child.inCheck != 0;
-
-    w.nodeCount += 1;
-    w.pollCounter += 1;
-    m.pieceTo[ply] = PieceToOf(pos, move);
-    int extension = 0;
-    if (move == hashMove && singularExtension)
-      extension = singularExtension;
-    else if (givesCheck && ply < 2 * w.iterationDepth)
-      extension = 1;
-    const int newDepth = depth - 1 + extension;
-    m.doubleExtensions[ply + 1] = m.doubleExtensions[ply] + (extension == 2 ? 1 : 0);
-
-    int v = 0;
-    const bool late = quiet || orderScore < KillerScores[1];
-    if (depth >= ReduceMinDepth && moveCount > 1 + (pvNode ? 1 : 0) && late) {
-      int r = reduction;
-      if (!pvNode) r += 1;
-      if (!improving && !pvNode) r += 1;
-      if (orderScore >= CounterMoveScore && orderScore <= KillerScores[0]) r -= 1;
-      if (givesCheck) r -= 1;
-      if (quiet) r -= history / HistoryReductionStep;
-      const int reduced = std::clamp(newDepth - r, 1, newDepth);
-      v = -ModernSearch(w, -alpha - 1, -alpha, reduced, ply + 1, true);
-      if (!m.aborted && v > alpha && reduced < newDepth)
-        v = -ModernSearch(w, -alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
-    } else if (!pvNode || moveCount > 1) {
-      v = -ModernSearch(w, -alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
-    }
-    if (!m.aborted && pvNode && (moveCount == 1 || (v > alpha && v < beta)))
-      v = -ModernSearch(w, -beta, -alpha, newDepth, ply + 1, false);
-    if (m.aborted) return 0;
-
-    if (v > best) {
-      best = v;
-      if (v > alpha) {
-        bestMove = move;
-        if (pvNode) UpdatePv(w, ply, move);
-        if (v >= beta) break;
-        alpha = v;
-      }
-    }
-    if (quiet && quietCount < 64) quiets[quietCount++] = move;
-  }
-
-  if (moveCount == 0) return excluded ? alpha : inCheck ? ply - MateScore : 0;
-  if (best >= beta && IsQuiet(bestMove))
-    UpdateQuietHistory(w, ply, bestMove, quiets, quietCount, depth);
-  // Fail-soft: a bound is stored at the score found, not at the window's edge.
-  if (!excluded)
-    TtStore(tt, pos.key, best, std::min(best, entryAlpha), std::max(best, beta),
-            TtDepthOfPlies(depth), bestMove, 0);
-  return best;
+  // 5. The moves.
+  return SearchMoves(w, node, singularExtension);
 }
