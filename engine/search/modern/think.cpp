@@ -5,6 +5,7 @@
 
 #include "board/make_move.h"
 #include "search/begin_search.h"
+#include "search/depth.h"
 #include "search/iterations.h"
 #include "search/modern/search.h"
 #include "search/principal_variation.h"
@@ -44,7 +45,8 @@ void KeepVariation(SearchWorker& w, ModernRootMove& r) {
 // The root's moves from `first` on inside (alpha, beta): each settled move
 // keeps its score and variation, the others -MateScore so that a stable sort
 // leaves them in the last order.
-int SearchRoot(SearchWorker& w, int alpha, int beta, int depth, int first, bool reports) {
+int SearchModernRoot(SearchWorker& w, int alpha, int beta, DepthPlies depth, int first,
+                     bool reports) {
   ModernTables& m = *w.modern;
   const Position& root = w.plyStack[0];
   for (int i = first; i < m.rootCount; ++i) m.root[i].score = -MateScore;
@@ -84,7 +86,7 @@ int SearchRoot(SearchWorker& w, int alpha, int beta, int depth, int first, bool 
   return best;
 }
 
-void SortRoot(ModernTables& m, int first, int last) {
+void SortModernRoot(ModernTables& m, int first, int last) {
   std::stable_sort(
       m.root + first, m.root + last,
       [](const ModernRootMove& a, const ModernRootMove& b) { return a.score > b.score; });
@@ -92,7 +94,7 @@ void SortRoot(ModernTables& m, int first, int last) {
 
 // One line of an iteration inside an aspiration window around its last
 // score that widens on each failure, up to the full window.
-void SearchLine(SearchWorker& w, int depth, int line, bool reports) {
+void SearchModernLine(SearchWorker& w, DepthPlies depth, int line, bool reports) {
   ModernTables& m = *w.modern;
   const int previous = m.root[line].previousScore;
   int delta = ModernAspirationWindow;
@@ -102,8 +104,8 @@ void SearchLine(SearchWorker& w, int depth, int line, bool reports) {
     beta = previous + delta;
   }
   for (;;) {
-    const int v = SearchRoot(w, alpha, beta, depth, line, reports);
-    SortRoot(m, line, m.rootCount);
+    const int v = SearchModernRoot(w, alpha, beta, depth, line, reports);
+    SortModernRoot(m, line, m.rootCount);
     if (m.aborted) return;
     if (v <= alpha && alpha > -MateScore) {
       beta = (alpha + beta) / 2;
@@ -120,9 +122,9 @@ void SearchLine(SearchWorker& w, int depth, int line, bool reports) {
 
 // After an iteration: the lines best first, reported unless the worker is
 // a helper, one by one too when the root is restricted.
-void ReportIteration(SearchWorker& w, int lines, const RootPolicy& policy) {
+void ReportModernIteration(SearchWorker& w, int lines, const RootPolicy& policy) {
   ModernTables& m = *w.modern;
-  SortRoot(m, 0, lines);
+  SortModernRoot(m, 0, lines);
   if (!policy.reports) return;
   const ModernRootMove& best = m.root[0];
   w.reports.pv(w.reports.context, best.pv, best.score, w.nodeCount);
@@ -152,9 +154,9 @@ int ThinkModern(SearchWorker& w, HashTables& tables, const Game& game, const Sea
     w.plyStack[0] = root;
     for (int i = 0; i < m.rootCount; ++i) m.root[i].previousScore = m.root[i].score;
     for (int line = 0; line < lines && !m.aborted; ++line)
-      SearchLine(w, w.iterationDepth, line, policy.reports);
+      SearchModernLine(w, w.iterationDepth, line, policy.reports);
     if (m.aborted) break;
-    ReportIteration(w, lines, policy);
+    ReportModernIteration(w, lines, policy);
     if (CompleteIteration(w, m.root[0].score, lines)) break;
   }
   std::copy(m.root[0].pv, m.root[0].pv + std::min(ModernPlies, MaxPly) + 1, w.pvTable[0]);
