@@ -22,6 +22,21 @@ int ChooseStartDepth(const SearchWorker& w, Move lastMove) {
   return depth < 1 ? 1 : depth;
 }
 
+// Without a node limit the worker reads the limits' stop; with one, its own
+// (see SearchWorker::budgetStop).
+void SetNodeBudget(SearchWorker& w, const SearchLimits& limits) {
+  w.limitsStop = limits.stop;
+  w.nodesAdded = 0;
+  if (limits.nodeLimit == 0) {
+    w.nodeBudget = NoNodeBudget;
+    w.stop = limits.stop;
+    return;
+  }
+  w.nodeBudget = static_cast<int64_t>(std::min<uint64_t>(limits.nodeLimit, NoNodeBudget));
+  w.budgetStop.store(0, std::memory_order_relaxed);
+  w.stop = &w.budgetStop;
+}
+
 } // namespace
 
 Position BeginSearch(SearchWorker& w, HashTables& tables, const Game& game,
@@ -30,8 +45,8 @@ Position BeginSearch(SearchWorker& w, HashTables& tables, const Game& game,
   w.transpositionTable = &tt;
   w.eval.pawnTable = &tables.pawnTable;
   w.limits = &limits;
-  w.stop = limits.stop;
   w.reports = reports;
+  SetNodeBudget(w, limits);
   std::copy(std::begin(game.gameKeys), std::end(game.gameKeys), w.gameKeys);
   w.gameLength = game.gameLength;
 

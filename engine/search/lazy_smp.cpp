@@ -84,6 +84,8 @@ void StartHelpers(HelperWorkers& helpers, const HashTables& tables, const Game& 
   helpers.stop.store(0, std::memory_order_relaxed);
   helpers.limits = SearchLimits{};
   helpers.limits.maxDepth = limits.maxDepth;
+  helpers.limits.nodeLimit = limits.nodeLimit;
+  helpers.nodes.store(0, std::memory_order_relaxed);
   helpers.limits.analysisMode = true;
   helpers.limits.stop = &helpers.stop;
   helpers.options = options;
@@ -93,8 +95,10 @@ void StartHelpers(HelperWorkers& helpers, const HashTables& tables, const Game& 
     h.tables.transpositionTable = tables.transpositionTable;
     h.counts.nodes.store(0, std::memory_order_relaxed);
     h.counts.tbHits.store(0, std::memory_order_relaxed);
+    h.counts.selDepth.store(0, std::memory_order_relaxed);
     h.counts.nodesSetAside = 0;
     h.counts.tbHitsSetAside = 0;
+    h.worker.searchNodes = &helpers.nodes;
     h.worker.published = &h.counts;
     // Should the system refuse a thread, the search goes on with those started.
     try {
@@ -116,6 +120,13 @@ uint64_t HelperNodes(const HelperWorkers& helpers) {
   for (int i = 0; i < helpers.count; ++i)
     sum += helpers.helpers[i].counts.nodes.load(std::memory_order_relaxed);
   return sum;
+}
+
+int HelperSelDepth(const HelperWorkers& helpers) {
+  int deepest = 0;
+  for (int i = 0; i < helpers.count; ++i)
+    deepest = std::max(deepest, helpers.helpers[i].counts.selDepth.load(std::memory_order_relaxed));
+  return deepest;
 }
 
 uint64_t HelperTbHits(const HelperWorkers& helpers) {

@@ -30,6 +30,9 @@ struct HelperWorkers {
   std::atomic<int> stop{0};
   SearchLimits limits{};
   SearchOptions options{};
+  // Under a node limit, the nodes of every worker of the search in progress
+  // as each has added them at its polls.
+  std::atomic<uint64_t> nodes{0};
   // The Modern search's tables of the main worker and every helper, taken
   // at the first Modern search (and again for more threads). Like the
   // worker's own storage they outlast FreeHelpers, so that what the Modern
@@ -56,3 +59,5 @@ void StopHelpers(HelperWorkers& helpers);
 // The nodes the helpers have searched in this search so far, from any thread.
 uint64_t HelperNodes(const HelperWorkers& helpers);
 uint64_t HelperTbHits(const HelperWorkers& helpers);
+// The deepest ply any helper has reached in this search.
+int HelperSelDepth(const HelperWorkers& helpers);

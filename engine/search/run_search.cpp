@@ -1,5 +1,7 @@
 #include "search/run_search.h"
 
+#include <algorithm>
+
 #include "search/classic/think.h"
 #include "search/root_moves.h"
 #include "search/scores.h"
@@ -31,6 +33,7 @@ int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, co
               const SearchLimits& limits, const SearchReports& reports,
               const SearchOptions& options) {
   const bool hostSearch = IsHostSearch(options);
+  main.searchNodes = nullptr;
   if (hostSearch || !HasLegalMove(game.rootPosition)) {
     // No helper stays allocated, nor reports counts of an earlier search.
     PrepareHelpers(helpers, 0, tables);
@@ -43,7 +46,10 @@ int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, co
   if (chosen.style == SearchStyle::Modern && !PrepareModernTables(helpers, main))
     chosen.style = SearchStyle::Classic;
   // The helpers take the table's generation before the main worker moves it on.
-  if (helpers.count > 0) StartHelpers(helpers, tables, game, limits, chosen);
+  if (helpers.count > 0) {
+    StartHelpers(helpers, tables, game, limits, chosen);
+    main.searchNodes = &helpers.nodes;
+  }
   const int move =
       SearchInStyle(main, tables, game, limits, reports, chosen.style, MainRootPolicy(chosen));
   if (helpers.count > 0) StopHelpers(helpers);
@@ -54,7 +60,7 @@ SearchStatistics ReadStatistics(const SearchWorker& main, const HelperWorkers& h
                                 const HashTables& tables) {
   SearchStatistics s;
   s.nodes = static_cast<uint64_t>(main.nodeCount) + HelperNodes(helpers);
-  s.selDepth = main.selDepth;
+  s.selDepth = std::max(main.selDepth, HelperSelDepth(helpers));
   s.tbHits = static_cast<uint64_t>(main.tbHits) + HelperTbHits(helpers);
   s.hashFull = TtHashFull(tables.transpositionTable);
   return s;

@@ -32,7 +32,7 @@ inline bool IsHostSearch(const SearchOptions& options) {
 // What the info lines show beside the variation.
 struct SearchStatistics {
   uint64_t nodes = 0; // every worker's
-  int selDepth = 0;   // the main worker's deepest ply of this search
+  int selDepth = 0;   // the deepest ply any worker reached in this search
   uint64_t tbHits = 0;
   int hashFull = 0; // per mille of the transposition table used by this search
 };

@@ -18,6 +18,7 @@
 #include "search/transposition.h"
 
 constexpr int MaxPly = 60;
+constexpr int64_t NoNodeBudget = INT64_MAX;
 
 struct ModernTables;
 
@@ -27,6 +28,7 @@ struct ModernTables;
 struct PublishedCounts {
   std::atomic<uint64_t> nodes{0};
   std::atomic<uint64_t> tbHits{0};
+  std::atomic<int> selDepth{0};
   uint64_t nodesSetAside = 0;
   uint64_t tbHitsSetAside = 0;
 };
@@ -67,6 +69,18 @@ struct SearchWorker {
   const std::atomic<int>* stop = nullptr;
   SearchReports reports{};
 
+  // Under a node limit: the nodes the worker may still count (its own count
+  // is compared with it; a helper's shrinks as it sets counts aside), and the
+  // worker's own stop, which it reads instead of the limits' and raises once
+  // the budget is spent or, at a clock poll, when the limits' stop is up or
+  // the nodes of the whole search have reached the limit. On more than one
+  // thread every worker adds its nodes to the search's sum at its polls.
+  int64_t nodeBudget = NoNodeBudget;
+  std::atomic<int> budgetStop{0};
+  const std::atomic<int>* limitsStop = nullptr;
+  std::atomic<uint64_t>* searchNodes = nullptr;
+  uint64_t nodesAdded = 0;
+
   // The Modern search's own tables (search/modern/tables.h), handed in by
   // the owner for a Modern search only: other workers carry none.
   ModernTables* modern = nullptr;
@@ -80,6 +94,7 @@ inline void PublishCounts(SearchWorker& w) {
   PublishedCounts& p = *w.published;
   p.nodes.store(p.nodesSetAside + static_cast<uint32_t>(w.nodeCount), std::memory_order_relaxed);
   p.tbHits.store(p.tbHitsSetAside + static_cast<uint32_t>(w.tbHits), std::memory_order_relaxed);
+  p.selDepth.store(w.selDepth, std::memory_order_relaxed);
 }
 
 // Moves a helper's counts of the iteration that ended into the published
@@ -87,8 +102,24 @@ inline void PublishCounts(SearchWorker& w) {
 inline void SetCountsAside(SearchWorker& w) {
   w.published->nodesSetAside += static_cast<uint32_t>(w.nodeCount);
   w.published->tbHitsSetAside += static_cast<uint32_t>(w.tbHits);
+  if (w.nodeBudget != NoNodeBudget) w.nodeBudget -= w.nodeCount;
   w.nodeCount = 0;
   w.tbHits = 0;
+}
+
+// Raises the worker's own stop once its node budget is spent; false.
+[[gnu::cold]] [[gnu::noinline]] inline bool SpendNodeBudget(SearchWorker& w) {
+  w.budgetStop.store(1, std::memory_order_relaxed);
+  return false;
+}
+
+// Counts a node, unless the worker's node budget is spent: then the worker
+// stops as on the limits' stop, and the node is neither counted nor searched.
+[[gnu::always_inline]] inline bool CountNode(SearchWorker& w) {
+  if (w.nodeCount >= w.nodeBudget) [[unlikely]]
+    return SpendNodeBudget(w);
+  w.nodeCount += 1;
+  return true;
 }
 
 inline bool StopSeen(const SearchWorker& w) {

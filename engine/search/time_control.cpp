@@ -15,6 +15,22 @@ inline int NowCentiseconds() {
   return static_cast<int>(MillisecondTicks() / 10);
 }
 
+// Under a node limit the worker reads its own stop: it takes the limits'
+// stop over, and raises it once the nodes of the whole search reach the
+// limit (its own on one thread; the sum of every worker's on several).
+void PollNodeLimit(SearchWorker& w) {
+  const bool outside = w.limitsStop->load(std::memory_order_relaxed) != 0;
+  const uint64_t own = (w.published != nullptr ? w.published->nodesSetAside : 0) +
+                       static_cast<uint32_t>(w.nodeCount);
+  uint64_t total = own;
+  if (w.searchNodes != nullptr) {
+    total = w.searchNodes->fetch_add(own - w.nodesAdded, std::memory_order_relaxed) + own -
+            w.nodesAdded;
+    w.nodesAdded = own;
+  }
+  if (outside || total >= w.limits->nodeLimit) w.budgetStop.store(1, std::memory_order_relaxed);
+}
+
 } // namespace
 
 int SetTimeLimits(SearchWorker& w, const SearchLimits& limits) {
@@ -38,6 +54,7 @@ void StartSearchClock(SearchWorker& w) {
 int TimeIsUp(SearchWorker& w) {
   if (w.pollCounter <= static_cast<uint32_t>(w.pollInterval)) return 0;
   if (w.published != nullptr) PublishCounts(w);
+  if (w.stop != w.limitsStop) PollNodeLimit(w);
   const bool analysing = w.limits->analysisMode;
   // The first iteration of a search always completes.
   if (w.iterationDepth == w.startDepth && !analysing) return 0;

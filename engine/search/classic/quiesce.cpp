@@ -109,7 +109,7 @@ int Quiesce(SearchWorker& w, int ply, int alpha, int beta) {
       PickNext(list, i + 1);
       PrefetchChildPawns(w, pos, list.entries[i + 1].move);
     }
-    w.nodeCount += 1;
+    if (!CountNode(w)) return 0;
     w.pollCounter += 1;
     // The previous move left its king en prise.
     if (pos.board[MoveTo(move)].kind == KING) return KingCaptureScore;

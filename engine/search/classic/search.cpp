@@ -56,7 +56,8 @@ inline bool IsFullWindow(const SearchWorker& w, int alpha, int beta, int ply) {
 int TryNullMove(SearchWorker& w, const Position& pos, int beta, DepthUnits depth, int ply,
                 int& threat) {
   const int R = depth >= DeepNullDepth ? DeepNullMoveReduction : NullMoveReduction;
-  w.nodeCount += 1;
+  // A spent node budget stops the search: 0, as after a stop.
+  if (!CountNode(w)) return 0;
   Position& child = w.plyStack[ply + 1];
   MakeNullMove(pos, child);
   const bool deep = depth >= R + UnitsPerPly;
@@ -65,7 +66,7 @@ int TryNullMove(SearchWorker& w, const Position& pos, int beta, DepthUnits depth
   if (v == -TimeoutScore) return TimeoutScore;
   if (v >= beta) {
     if (deep) {
-      w.nodeCount += 1;
+      if (!CountNode(w)) return 0;
       CopyPosition(child, pos);
       child.lastMove = 0;
       v = Search(w, beta - 1, beta, depth - R - UnitsPerPly, ply + 1);
@@ -289,7 +290,7 @@ int Search(SearchWorker& w, int alpha, int beta, DepthUnits depth, int ply) {
       PickNext(list, i + 1);
       PrefetchChild(w, pos, list.entries[i + 1].move);
     }
-    w.nodeCount += 1;
+    if (!CountNode(w)) return 0;
     w.pollCounter += 1;
     Position& child = w.plyStack[ply + 1];
     CopyPosition(child, pos);
@@ -360,7 +361,7 @@ int SearchRoot(SearchWorker& w, RootPass& pass, int alpha, int beta, DepthUnits 
     if ((pass.allowedCount > 0 && !RootMoveListed(pass.allowed, pass.allowedCount, move)) ||
         RootMoveListed(pass.excluded, pass.excludedCount, move))
       continue;
-    w.nodeCount += 1;
+    if (!CountNode(w)) return TimeoutScore;
     w.pollCounter += 1;
     Position& child = w.plyStack[1];
     CopyPosition(child, pos);

@@ -185,7 +185,7 @@ int ThinkClassic(SearchWorker& w, HashTables& tables, const Game& game, const Se
     if (!StartIteration(w, policy)) break;
     if (w.published != nullptr) SetCountsAside(w);
     w.plyStack[0] = root;
-    w.nodeCount += 1;
+    if (!CountNode(w)) break;
     const int score = SearchLines(w, r, firstIteration);
     firstIteration = false;
     // The table's root entries are the main worker's to steer.

@@ -182,14 +182,21 @@ int TableRefinedEval(const TranspositionTable& tt, HashKey key, int eval) {
   return bound != TtMiss && std::abs(bound) < ModernDecisive ? bound : eval;
 }
 
+// Counts a node of the Modern search; a spent node budget aborts it.
+inline bool CountModernNode(SearchWorker& w) {
+  if (CountNode(w)) return true;
+  w.modern->aborted = true;
+  return false;
+}
+
 // Picks entry i of the list and plays it into the next ply, counting the
-// node; false when the move leaves its own king in check.
+// node; false when the move leaves its own king in check or the node budget
+// is spent.
 inline bool PlayNext(SearchWorker& w, MoveList& list, int i, int ply) {
   PickNext(list, i);
   Position& child = w.plyStack[ply + 1];
   CopyPosition(child, w.plyStack[ply]);
-  if (!MakeMove(child, list.entries[i].move)) return false;
-  w.nodeCount += 1;
+  if (!MakeMove(child, list.entries[i].move) || !CountModernNode(w)) return false;
   w.pollCounter += 1;
   return true;
 }
@@ -269,7 +276,7 @@ constexpr int SearchOn = std::numeric_limits<int>::min();
   if (depth >= NullMoveMinDepth && eval >= beta && node.nullAdvice && node.pos.lastMove != 0 &&
       node.hasPieces && beta > -ModernDecisive) {
     const int r = 3 + depth / 4 + std::min(3, (eval - beta) / NullMoveEvalStep);
-    w.nodeCount += 1;
+    if (!CountModernNode(w)) return 0;
     w.modern->pieceTo[node.ply] = 0;
     MakeNullMove(node.pos, w.plyStack[node.ply + 1]);
     const int v = -ModernSearch(w, -beta, -beta + 1, depth - r, node.ply + 1, !node.cutNode);
@@ -460,7 +467,7 @@ int SearchMoves(SearchWorker& w, ModernNode& node, int singularExtension) {
     if (!MakeMove(child, move)) continue;
     moveCount += 1;
     const bool givesCheck = child.inCheck != 0;
-    w.nodeCount += 1;
+    if (!CountModernNode(w)) return 0;
     w.pollCounter += 1;
     m.pieceTo[ply] = PieceToOf(pos, move);
     int extension = 0;

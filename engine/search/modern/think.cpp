@@ -56,7 +56,10 @@ int SearchModernRoot(SearchWorker& w, int alpha, int beta, DepthPlies depth, int
     Position& child = w.plyStack[1];
     CopyPosition(child, root);
     MakeMove(child, r.move);
-    w.nodeCount += 1;
+    if (!CountNode(w)) {
+      m.aborted = true;
+      return best;
+    }
     w.pollCounter += 1;
     m.pieceTo[0] = PieceToOf(root, r.move);
     if (reports && depth > CurrentMoveReportDepth)
