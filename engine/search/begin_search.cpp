@@ -22,19 +22,20 @@ int ChooseStartDepth(const SearchWorker& w, Move lastMove) {
   return depth < 1 ? 1 : depth;
 }
 
-// Without a node limit the worker reads the limits' stop; with one, its own
-// (see SearchWorker::budgetStop).
-void SetNodeBudget(SearchWorker& w, const SearchLimits& limits) {
+// The main worker without a node limit reads the limits' stop; any other
+// worker its own (see SearchWorker::ownStop).
+void ChooseStop(SearchWorker& w, const SearchLimits& limits) {
   w.limitsStop = limits.stop;
   w.nodesAdded = 0;
-  if (limits.nodeLimit == 0) {
-    w.nodeBudget = NoNodeBudget;
+  w.nodeBudget = limits.nodeLimit == 0
+                     ? NoNodeBudget
+                     : static_cast<int64_t>(std::min<uint64_t>(limits.nodeLimit, NoNodeBudget));
+  if (limits.nodeLimit == 0 && w.searchStop == nullptr) {
     w.stop = limits.stop;
     return;
   }
-  w.nodeBudget = static_cast<int64_t>(std::min<uint64_t>(limits.nodeLimit, NoNodeBudget));
-  w.budgetStop.store(0, std::memory_order_relaxed);
-  w.stop = &w.budgetStop;
+  w.ownStop.store(0, std::memory_order_relaxed);
+  w.stop = &w.ownStop;
 }
 
 } // namespace
@@ -46,7 +47,7 @@ Position BeginSearch(SearchWorker& w, HashTables& tables, const Game& game,
   w.eval.pawnTable = &tables.pawnTable;
   w.limits = &limits;
   w.reports = reports;
-  SetNodeBudget(w, limits);
+  ChooseStop(w, limits);
   std::copy(std::begin(game.gameKeys), std::end(game.gameKeys), w.gameKeys);
   w.gameLength = game.gameLength;
 

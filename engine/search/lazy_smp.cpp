@@ -4,7 +4,7 @@
 #include <new>
 #include <system_error>
 
-#include "eval/pawn_table.h"
+#include "platform/table_memory.h"
 #include "search/modern/tables.h"
 #include "search/root_policy.h"
 #include "search/style_dispatch.h"
@@ -26,9 +26,37 @@ void RunHelper(HelperWorkers& helpers, int index, const Game& game) {
   PublishCounts(h.worker);
 }
 
-// The transposition table is the main worker's: only the pawn tables go.
+// A helper's thread: each search after search number `done` that it is
+// woken for, until the helpers end.
+void HelperLoop(HelperWorkers& helpers, int index, int done) {
+  for (;;) {
+    const Game* game;
+    {
+      std::unique_lock lock(helpers.mutex);
+      helpers.wake.wait(lock, [&] { return helpers.quit || helpers.search != done; });
+      if (helpers.quit) return;
+      done = helpers.search;
+      game = helpers.game;
+    }
+    RunHelper(helpers, index, *game);
+    std::lock_guard lock(helpers.mutex);
+    if (--helpers.searching == 0) helpers.parked.notify_all();
+  }
+}
+
+// Ends the helpers' threads, then frees the helpers. The transposition table
+// is the main worker's: only the pawn tables go.
 void ReleaseHelperWorkers(HelperWorkers& helpers) {
-  for (int i = 0; i < helpers.count; ++i) FreePawnTable(helpers.helpers[i].tables.pawnTable);
+  {
+    std::lock_guard lock(helpers.mutex);
+    helpers.quit = true;
+  }
+  helpers.wake.notify_all();
+  for (int i = 0; i < helpers.count; ++i)
+    if (helpers.helpers[i].thread.joinable()) helpers.helpers[i].thread.join();
+  helpers.quit = false;
+  FreeTableMemory(helpers.pawnEntries);
+  helpers.pawnEntries = nullptr;
   delete[] helpers.helpers;
   helpers.helpers = nullptr;
   helpers.count = 0;
@@ -38,19 +66,33 @@ void ReleaseHelperWorkers(HelperWorkers& helpers) {
 
 void PrepareHelpers(HelperWorkers& helpers, int count, const HashTables& tables) {
   count = std::clamp(count, 0, MaxSearchThreads - 1);
-  const uint32_t pawnEntries = tables.pawnTable.entryCount;
+  const uint32_t pawnEntries = std::min(tables.pawnTable.entryCount, HelperPawnEntries);
   if (count == helpers.count &&
       (count == 0 || helpers.helpers[0].tables.pawnTable.entryCount == pawnEntries))
     return;
   ReleaseHelperWorkers(helpers);
   if (count == 0) return;
   // Value-initialised: the workers' fixed storage starts zeroed, as the main
-  // worker's does.
+  // worker's does; so does the table memory.
   helpers.helpers = new (std::nothrow) HelperWorker[count]();
-  if (helpers.helpers == nullptr) return;
+  helpers.pawnEntries = static_cast<PawnHashEntry*>(
+      AllocTableMemory(sizeof(PawnHashEntry) * pawnEntries * static_cast<size_t>(count)));
+  if (helpers.helpers == nullptr || helpers.pawnEntries == nullptr) {
+    ReleaseHelperWorkers(helpers);
+    return;
+  }
   int ready = 0;
-  while (ready < count && AllocPawnTable(helpers.helpers[ready].tables.pawnTable, pawnEntries))
-    ready += 1;
+  for (; ready < count; ++ready) {
+    helpers.helpers[ready].tables.pawnTable = {helpers.pawnEntries + pawnEntries * ready,
+                                               pawnEntries};
+    // Should the system refuse a thread, the search goes on with those started.
+    try {
+      helpers.helpers[ready].thread =
+          std::thread(HelperLoop, std::ref(helpers), ready, helpers.search);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   helpers.count = ready;
 }
 
@@ -85,10 +127,10 @@ void StartHelpers(HelperWorkers& helpers, const HashTables& tables, const Game& 
   helpers.limits = SearchLimits{};
   helpers.limits.maxDepth = limits.maxDepth;
   helpers.limits.nodeLimit = limits.nodeLimit;
-  helpers.nodes.store(0, std::memory_order_relaxed);
   helpers.limits.analysisMode = true;
   helpers.limits.stop = &helpers.stop;
   helpers.options = options;
+  helpers.nodes.store(0, std::memory_order_relaxed);
   for (int i = 0; i < helpers.count; ++i) {
     HelperWorker& h = helpers.helpers[i];
     // Taken before the main worker's search starts its generation.
@@ -100,19 +142,23 @@ void StartHelpers(HelperWorkers& helpers, const HashTables& tables, const Game& 
     h.counts.tbHitsSetAside = 0;
     h.worker.searchNodes = &helpers.nodes;
     h.worker.published = &h.counts;
-    // Should the system refuse a thread, the search goes on with those started.
-    try {
-      h.thread = std::thread(RunHelper, std::ref(helpers), i, std::cref(game));
-    } catch (const std::system_error&) {
-      break;
-    }
+    // The search's own stop reaches the helpers at their polls, so that they
+    // leave the processor to the main worker at once.
+    h.worker.searchStop = limits.stop;
   }
+  {
+    std::lock_guard lock(helpers.mutex);
+    helpers.game = &game;
+    helpers.searching = helpers.count;
+    helpers.search += 1;
+  }
+  helpers.wake.notify_all();
 }
 
 void StopHelpers(HelperWorkers& helpers) {
   helpers.stop.store(1, std::memory_order_relaxed);
-  for (int i = 0; i < helpers.count; ++i)
-    if (helpers.helpers[i].thread.joinable()) helpers.helpers[i].thread.join();
+  std::unique_lock lock(helpers.mutex);
+  helpers.parked.wait(lock, [&] { return helpers.searching == 0; });
 }
 
 uint64_t HelperNodes(const HelperWorkers& helpers) {

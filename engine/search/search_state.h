@@ -69,15 +69,18 @@ struct SearchWorker {
   const std::atomic<int>* stop = nullptr;
   SearchReports reports{};
 
-  // Under a node limit: the nodes the worker may still count (its own count
-  // is compared with it; a helper's shrinks as it sets counts aside), and the
-  // worker's own stop, which it reads instead of the limits' and raises once
-  // the budget is spent or, at a clock poll, when the limits' stop is up or
-  // the nodes of the whole search have reached the limit. On more than one
-  // thread every worker adds its nodes to the search's sum at its polls.
+  // The worker's own stop, which it reads instead of the limits' under a
+  // node limit and on a helper: it raises it once its node budget is spent
+  // or, at a clock poll, when the limits' stop (or a helper's search stop,
+  // the one its owner raised) is up or the nodes of the whole search have
+  // reached the limit. The budget is what the worker may still count (its own
+  // count is compared with it; a helper's shrinks as it sets counts aside).
+  // On more than one thread every worker adds its nodes to the search's sum
+  // at its polls.
   int64_t nodeBudget = NoNodeBudget;
-  std::atomic<int> budgetStop{0};
+  std::atomic<int> ownStop{0};
   const std::atomic<int>* limitsStop = nullptr;
+  const std::atomic<int>* searchStop = nullptr; // set by a helper's owner
   std::atomic<uint64_t>* searchNodes = nullptr;
   uint64_t nodesAdded = 0;
 
@@ -109,7 +112,7 @@ inline void SetCountsAside(SearchWorker& w) {
 
 // Raises the worker's own stop once its node budget is spent; false.
 [[gnu::cold]] [[gnu::noinline]] inline bool SpendNodeBudget(SearchWorker& w) {
-  w.budgetStop.store(1, std::memory_order_relaxed);
+  w.ownStop.store(1, std::memory_order_relaxed);
   return false;
 }
 
