@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "search/classic/think.h"
+#include "search/principal_variation.h"
 #include "search/root_moves.h"
 #include "search/scores.h"
 #include "search/style_dispatch.h"
@@ -27,11 +28,41 @@ int AnswerWithoutMoves(SearchWorker& w, const Position& root, const SearchReport
   return 0;
 }
 
-} // namespace
+// The owner's reports, with every variation that scores a mate led on to
+// the mate first. On the main worker's thread only, as all reports are.
+struct CompletingReports {
+  SearchReports owner;
+  const SearchWorker* worker;
+  Move line[MaxPly + 1];
+};
 
-int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, const Game& game,
-              const SearchLimits& limits, const SearchReports& reports,
-              const SearchOptions& options) {
+void CompletePvReport(void* context, const Move* pv, int score, int nodes) {
+  CompletingReports& r = *static_cast<CompletingReports*>(context);
+  const SearchWorker& w = *r.worker;
+  CompleteMateLine(*w.transpositionTable, w.plyStack[0], pv, score, r.line);
+  r.owner.pv(r.owner.context, r.line, score, nodes);
+}
+
+void CompleteLineReport(void* context, int index, int count, const Move* pv, int score, int nodes) {
+  CompletingReports& r = *static_cast<CompletingReports*>(context);
+  const SearchWorker& w = *r.worker;
+  CompleteMateLine(*w.transpositionTable, w.plyStack[0], pv, score, r.line);
+  r.owner.line(r.owner.context, index, count, r.line, score, nodes);
+}
+
+void ForwardDepth(void* context, int depth) {
+  const SearchReports& owner = static_cast<CompletingReports*>(context)->owner;
+  owner.depth(owner.context, depth);
+}
+
+void ForwardCurrentMove(void* context, Move move, int number, int nodes) {
+  const SearchReports& owner = static_cast<CompletingReports*>(context)->owner;
+  owner.currentMove(owner.context, move, number, nodes);
+}
+
+int SearchOnMainWorker(SearchWorker& main, HelperWorkers& helpers, HashTables& tables,
+                       const Game& game, const SearchLimits& limits, const SearchReports& reports,
+                       const SearchOptions& options) {
   const bool hostSearch = IsHostSearch(options);
   main.searchNodes = nullptr;
   if (hostSearch || !HasLegalMove(game.rootPosition)) {
@@ -54,6 +85,19 @@ int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, co
       SearchInStyle(main, tables, game, limits, reports, chosen.style, MainRootPolicy(chosen));
   if (helpers.count > 0) StopHelpers(helpers);
   return move;
+}
+
+} // namespace
+
+int RunSearch(SearchWorker& main, HelperWorkers& helpers, HashTables& tables, const Game& game,
+              const SearchLimits& limits, const SearchReports& reports,
+              const SearchOptions& options) {
+  if (!options.completeMateLines)
+    return SearchOnMainWorker(main, helpers, tables, game, limits, reports, options);
+  CompletingReports completing{reports, &main, {}};
+  const SearchReports wrapped{&completing, ForwardDepth, ForwardCurrentMove, CompletePvReport,
+                              reports.line != nullptr ? CompleteLineReport : nullptr};
+  return SearchOnMainWorker(main, helpers, tables, game, limits, wrapped, options);
 }
 
 SearchStatistics ReadStatistics(const SearchWorker& main, const HelperWorkers& helpers,
