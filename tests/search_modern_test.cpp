@@ -14,7 +14,8 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "search/hash_tables.h"
-#include "search/modern_think.h"
+#include "search/modern/tables.h"
+#include "search/modern/think.h"
 #include "search/scores.h"
 #include "support/run_command.h"
 #include "support/test_engine.h"
@@ -29,11 +30,15 @@ struct Line {
 // A worker, its tables and a game on the heap, with the reports it made.
 struct ModernSearcher {
   SearchWorker worker;
+  ModernTables modern{};
   HashTables tables;
   Game game;
   std::vector<int> pvScores;
   std::vector<Line> lines;
-  ModernSearcher() { SizeHashTables(tables, 1); }
+  ModernSearcher() {
+    SizeHashTables(tables, 1);
+    worker.modern = &modern;
+  }
   ~ModernSearcher() { FreeHashTables(tables); }
 
   int Think(const char* fen, int depth, const SearchOptions& options = {}) {
@@ -54,7 +59,7 @@ struct ModernSearcher {
         [](void* s, int index, int count, const Move* pv, int score, int) {
           static_cast<ModernSearcher*>(s)->lines.push_back({index, count, score, MoveToUci(pv[0])});
         }};
-    return ThinkModern(worker, tables, game, limits, reports, options);
+    return ThinkModern(worker, tables, game, limits, reports, MainRootPolicy(options));
   }
 };
 

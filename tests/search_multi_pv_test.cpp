@@ -11,11 +11,14 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/notation.h"
+#include "egtb/tb_adapter.h"
+#include "search/classic/think.h"
 #include "search/hash_tables.h"
-#include "search/multi_pv.h"
 #include "search/scores.h"
 #include "search/search_state.h"
+#include "support/tb_files.h"
 #include "support/test_engine.h"
+#include "tbgen/run_plan.h"
 
 namespace {
 
@@ -88,7 +91,8 @@ struct MultiPvSearch {
     limits.stop = &recorder.stop;
     SearchReports reports = Recording;
     reports.context = &recorder;
-    return static_cast<Move>(ThinkMultiPv(s->worker, s->tables, s->game, limits, reports, options));
+    return static_cast<Move>(
+        ThinkClassic(s->worker, s->tables, s->game, limits, reports, MainRootPolicy(options)));
   }
 
   std::vector<Line> LinesAt(int depth) const {
@@ -207,6 +211,49 @@ TEST(SearchMultiPv, AStoppedIterationKeepsTheLastCompletedLines) {
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(best, kept[0].pv[0]);
   EXPECT_EQ(search.s->worker.lastCompletedDepth, 5);
+}
+
+// With the tables a line's mate is its move's: the score the tables give
+// after the move, and a mate in one only when the move mates. No line reads
+// past the root moves (lines after the best one once took their move from
+// before the first, and with it another line's score).
+TEST(SearchMultiPv, MatesOfEveryLineAreTheirMoves) {
+  TbTempDirectory dir;
+  TbGenRunOptions generate;
+  generate.names = {"krk", "kqk"};
+  generate.out = dir.path();
+  generate.memoryBytes = TbGenDefaultMemory();
+  ASSERT_EQ(TbGenRun(generate), "");
+  const struct {
+    const char* fen;
+    int lines, depth;
+  } cases[] = {
+      {"3k4/8/1K6/6R1/8/8/8/8 w - - 0 1", 3, 4},
+      {"3k4/8/1K6/8/6Q1/8/8/8 w - - 0 1", MaxMultiPv, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    MultiPvSearch search(c.fen);
+    TbConfigureFrom(dir.path().c_str(), "");
+    ASSERT_EQ(TbMaxMen, 3);
+    search.Run(c.lines, c.depth);
+    const std::vector<Line> last = search.LinesAt(c.depth);
+    ASSERT_FALSE(last.empty());
+    for (const Line& l : last) {
+      SCOPED_TRACE(Names({l}) + std::to_string(l.score));
+      ASSERT_FALSE(l.pv.empty());
+      EXPECT_TRUE(search.Playable(l.pv));
+      if (l.score <= DecisiveScore) continue;
+      Position after = search.root;
+      ASSERT_TRUE(MakeMove(after, l.pv[0]));
+      EXPECT_EQ(-TbProbePosition(after, 1), l.score);
+      MoveList replies;
+      if (l.score == MateScore - 1) {
+        EXPECT_TRUE(after.inCheck && LegalMoves(after, replies) == 0);
+      }
+    }
+    TbShutdown();
+  }
 }
 
 } // namespace

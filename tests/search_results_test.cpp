@@ -14,10 +14,10 @@
 #include "host/records.h"
 #include "host/reports.h"
 #include "host/session.h"
+#include "search/classic/search.h"
+#include "search/classic/think.h"
 #include "search/scores.h"
-#include "search/search.h"
 #include "search/search_state.h"
-#include "search/think.h"
 #include "support/game_record_builder.h"
 #include "support/test_engine.h"
 

@@ -8,13 +8,14 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/notation.h"
 #include "egtb/tb_adapter.h"
+#include "search/classic/think.h"
 #include "search/hash_tables.h"
 #include "search/run_search.h"
-#include "search/think.h"
 #include "support/tb_files.h"
 
 namespace {
@@ -47,6 +48,7 @@ struct Searcher {
   Searcher() { SizeHashTables(tables, 8); }
   ~Searcher() {
     FreeHelpers(helpers);
+    FreeModernTables(helpers);
     FreeHashTables(tables);
   }
   Searcher(const Searcher&) = delete;
@@ -119,22 +121,34 @@ TEST(SearchThreads, HelpersShareTheTableAndEndWithTheMainWorker) {
                   static_cast<Move>(move) == only.searchMoves[1]);
     }
     ASSERT_EQ(s.helpers.count, 3);
+    EXPECT_EQ(s.helpers.searching, 0);
     uint64_t helperNodes = 0;
     for (int i = 0; i < s.helpers.count; ++i) {
       const HelperWorker& h = s.helpers.helpers[i];
-      EXPECT_FALSE(h.thread.joinable());
       // Stored with the main worker's generation, or the main worker would
       // take the helpers' entries for stale ones.
       EXPECT_EQ(h.tables.transpositionTable.searchGeneration,
                 s.tables.transpositionTable.searchGeneration);
       EXPECT_EQ(h.tables.transpositionTable.entries, s.tables.transpositionTable.entries);
       EXPECT_NE(h.tables.pawnTable.entries, s.tables.pawnTable.entries);
-      EXPECT_EQ(h.tables.pawnTable.entryCount, s.tables.pawnTable.entryCount);
+      EXPECT_EQ(h.tables.pawnTable.entryCount, HelperPawnEntries);
       helperNodes += h.counts.nodes.load();
     }
     const SearchStatistics stats = ReadStatistics(*s.worker, s.helpers, s.tables);
     EXPECT_EQ(stats.nodes, static_cast<uint64_t>(s.worker->nodeCount) + helperNodes);
     EXPECT_GT(stats.hashFull, 0);
+    // The helpers' deepest ply counts: the main worker's may end at ply 1 on
+    // their table entries.
+    EXPECT_GE(stats.selDepth, 7);
+
+    // The next search wakes the same threads.
+    std::vector<std::thread::id> threads;
+    for (int i = 0; i < s.helpers.count; ++i)
+      threads.push_back(s.helpers.helpers[i].thread.get_id());
+    s.Run(game, limits, c.options);
+    for (int i = 0; i < s.helpers.count; ++i)
+      EXPECT_EQ(s.helpers.helpers[i].thread.get_id(), threads[i]);
+    EXPECT_EQ(s.helpers.searching, 0);
   }
 }
 
@@ -159,7 +173,7 @@ template <typename Enough> int AnalyseUntil(Searcher& s, const Game& game, Enoug
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   stop.store(1);
   search.join();
-  for (int i = 0; i < s.helpers.count; ++i) EXPECT_FALSE(s.helpers.helpers[i].thread.joinable());
+  EXPECT_EQ(s.helpers.searching, 0);
   EXPECT_TRUE(IsLegal(game.rootPosition, move)) << move;
   return move;
 }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "search/think.h"
+#include "search/classic/think.h"
 #include "search/transposition.h"
 
 namespace {

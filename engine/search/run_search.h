@@ -1,7 +1,7 @@
-// The search a set of options asks for. With the defaults it is Classic's
-// Think exactly, the search the host plays; else the chosen style with its
-// root options on the main worker, and helper workers beside it on more
-// than one thread.
+// The search entry: the search a set of options asks for. With the defaults
+// it is Classic's Think exactly, the search the host plays; else the chosen
+// style with the root policy of the options on the main worker, and helper
+// workers beside it on more than one thread.
 #pragma once
 
 #include "search/game.h"

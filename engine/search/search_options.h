@@ -1,6 +1,7 @@
 // What a tool may choose beyond what the host can ask for: the search style,
-// the number of threads, the number of principal variations and the root
-// moves to consider. The defaults are the host's search, node for node.
+// the number of threads, the number of principal variations, the root moves
+// to consider and whether mate lines are completed. The defaults are the host's search, node for
+// node.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@ struct SearchOptions {
   int multiPv = 1;
   int searchMoveCount = 0; // 0: every legal move
   Move searchMoves[MaxMoves] = {};
+  // The variations reported with a mate score led on to the mate (see
+  // CompleteMateLine in search/principal_variation.h); the search itself is
+  // the same. Off for the host, whose variations are the search's own.
+  bool completeMateLines = false;
 };
 
 // True when the root is searched for more than one line or over fewer moves.
@@ -32,7 +37,7 @@ inline bool IsHostSearch(const SearchOptions& options) {
 // What the info lines show beside the variation.
 struct SearchStatistics {
   uint64_t nodes = 0; // every worker's
-  int selDepth = 0;   // the main worker's deepest ply of this search
+  int selDepth = 0;   // the deepest ply any worker reached in this search
   uint64_t tbHits = 0;
   int hashFull = 0; // per mille of the transposition table used by this search
 };

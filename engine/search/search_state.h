@@ -14,11 +14,13 @@
 #include "eval/game_stage.h"
 #include "search/game.h"
 #include "search/limits.h"
-#include "search/modern_state.h"
 #include "search/scores.h"
 #include "search/transposition.h"
 
 constexpr int MaxPly = 60;
+constexpr int64_t NoNodeBudget = INT64_MAX;
+
+struct ModernTables;
 
 // A helper worker's counts as other threads read them during a search: the
 // atomics are published by the helper, which alone keeps the counts it has
@@ -26,6 +28,7 @@ constexpr int MaxPly = 60;
 struct PublishedCounts {
   std::atomic<uint64_t> nodes{0};
   std::atomic<uint64_t> tbHits{0};
+  std::atomic<int> selDepth{0};
   uint64_t nodesSetAside = 0;
   uint64_t tbHitsSetAside = 0;
 };
@@ -66,8 +69,24 @@ struct SearchWorker {
   const std::atomic<int>* stop = nullptr;
   SearchReports reports{};
 
-  // The Modern search's own tables (search/modern_state.h).
-  ModernTables modern;
+  // The worker's own stop, which it reads instead of the limits' under a
+  // node limit and on a helper: it raises it once its node budget is spent
+  // or, at a clock poll, when the limits' stop (or a helper's search stop,
+  // the one its owner raised) is up or the nodes of the whole search have
+  // reached the limit. The budget is what the worker may still count (its own
+  // count is compared with it; a helper's shrinks as it sets counts aside).
+  // On more than one thread every worker adds its nodes to the search's sum
+  // at its polls.
+  int64_t nodeBudget = NoNodeBudget;
+  std::atomic<int> ownStop{0};
+  const std::atomic<int>* limitsStop = nullptr;
+  const std::atomic<int>* searchStop = nullptr; // set by a helper's owner
+  std::atomic<uint64_t>* searchNodes = nullptr;
+  uint64_t nodesAdded = 0;
+
+  // The Modern search's own tables (search/modern/tables.h), handed in by
+  // the owner for a Modern search only: other workers carry none.
+  ModernTables* modern = nullptr;
 
   // Where a helper worker publishes its counts at each clock poll; null on
   // the main worker.
@@ -78,12 +97,34 @@ inline void PublishCounts(SearchWorker& w) {
   PublishedCounts& p = *w.published;
   p.nodes.store(p.nodesSetAside + static_cast<uint32_t>(w.nodeCount), std::memory_order_relaxed);
   p.tbHits.store(p.tbHitsSetAside + static_cast<uint32_t>(w.tbHits), std::memory_order_relaxed);
+  p.selDepth.store(w.selDepth, std::memory_order_relaxed);
+}
+
+// Moves a helper's counts of the iteration that ended into the published
+// record's totals, so that no count of a long search overflows.
+inline void SetCountsAside(SearchWorker& w) {
+  w.published->nodesSetAside += static_cast<uint32_t>(w.nodeCount);
+  w.published->tbHitsSetAside += static_cast<uint32_t>(w.tbHits);
+  if (w.nodeBudget != NoNodeBudget) w.nodeBudget -= w.nodeCount;
+  w.nodeCount = 0;
+  w.tbHits = 0;
+}
+
+// Raises the worker's own stop once its node budget is spent; false.
+[[gnu::cold]] [[gnu::noinline]] inline bool SpendNodeBudget(SearchWorker& w) {
+  w.ownStop.store(1, std::memory_order_relaxed);
+  return false;
+}
+
+// Counts a node, unless the worker's node budget is spent: then the worker
+// stops as on the limits' stop, and the node is neither counted nor searched.
+[[gnu::always_inline]] inline bool CountNode(SearchWorker& w) {
+  if (w.nodeCount >= w.nodeBudget) [[unlikely]]
+    return SpendNodeBudget(w);
+  w.nodeCount += 1;
+  return true;
 }
 
 inline bool StopSeen(const SearchWorker& w) {
   return w.stop->load(std::memory_order_relaxed) != 0;
 }
-
-// Makes pvTable[ply] the move followed by the child's row, bounded by the
-// iteration depth.
-void UpdatePv(SearchWorker& w, int ply, Move move);

@@ -5,10 +5,10 @@
 #include "search/game.h"
 #include "search/hash_tables.h"
 #include "search/limits.h"
-#include "search/search_options.h"
+#include "search/root_policy.h"
 #include "search/search_state.h"
 
-// Like Think, with the root options (lines and root moves) of `options`.
+// Like ThinkClassic, for the Modern search: the policy's lines over its root
+// moves, reported unless the policy is a helper's.
 int ThinkModern(SearchWorker& worker, HashTables& tables, const Game& game,
-                const SearchLimits& limits, const SearchReports& reports,
-                const SearchOptions& options);
+                const SearchLimits& limits, const SearchReports& reports, const RootPolicy& policy);

@@ -1,4 +1,4 @@
-#include "search/quiesce.h"
+#include "search/classic/quiesce.h"
 
 #include <algorithm>
 
@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "search/principal_variation.h"
 #include "search/scores.h"
 
 namespace {
@@ -108,7 +109,7 @@ int Quiesce(SearchWorker& w, int ply, int alpha, int beta) {
       PickNext(list, i + 1);
       PrefetchChildPawns(w, pos, list.entries[i + 1].move);
     }
-    w.nodeCount += 1;
+    if (!CountNode(w)) return 0;
     w.pollCounter += 1;
     // The previous move left its king en prise.
     if (pos.board[MoveTo(move)].kind == KING) return KingCaptureScore;

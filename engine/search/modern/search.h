@@ -3,6 +3,8 @@
 #pragma once
 
 #include "eval/evaluate.h"
+#include "search/depth.h"
+#include "search/modern/tables.h"
 #include "search/search_state.h"
 
 // The one door from the Modern search to the evaluation: the same terms as
@@ -16,9 +18,9 @@ inline int ModernEvaluate(const SearchWorker& w, const Position& pos, int alpha,
 constexpr int ModernDecisive = 30000;
 
 // Searches the worker's plyStack[ply] (ply > 0) to `depth` plies: a fail-soft
-// score from the side to move's view. Once w.modern.aborted is raised the
+// score from the side to move's view. Once w.modern->aborted is raised the
 // result means nothing and every caller returns at once.
-int ModernSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, bool cutNode);
+int ModernSearch(SearchWorker& w, int alpha, int beta, DepthPlies depth, int ply, bool cutNode);
 // The capture search below the main one; plyStack[ply] in check searches its
 // evasions.
 int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply);

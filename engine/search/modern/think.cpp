@@ -1,13 +1,16 @@
-#include "search/modern_think.h"
+#include "search/modern/think.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "board/make_move.h"
-#include "board/movegen.h"
-#include "search/modern_search.h"
+#include "search/begin_search.h"
+#include "search/depth.h"
+#include "search/iterations.h"
+#include "search/modern/search.h"
+#include "search/principal_variation.h"
+#include "search/root_moves.h"
 #include "search/scores.h"
-#include "search/think.h"
 #include "search/time_control.h"
 
 namespace {
@@ -17,29 +20,17 @@ constexpr int ModernMaxIteration = MaxPly - 14;
 constexpr int AspirationDepth = 4;
 constexpr int ModernAspirationWindow = 18;
 constexpr int FullWindowDelta = 600;
-constexpr int CurrentMoveReportDepth = 4;
-constexpr int RootFailLowDepth = 3;
 
-// The legal root moves, less those outside options.searchMoves when it
-// names any, in the generator's order.
-void CollectRootMoves(SearchWorker& w, const Position& root, const SearchOptions& options) {
-  ModernTables& m = w.modern;
-  MoveList& list = w.plyMoveLists[0];
-  GenerateMoves(root, list);
-  m.rootCount = 0;
-  for (int i = 0; i < list.count; ++i) {
-    PickNext(list, i);
-    const Move move = list.entries[i].move;
-    if (options.searchMoveCount > 0 &&
-        std::find(options.searchMoves, options.searchMoves + options.searchMoveCount, move) ==
-            options.searchMoves + options.searchMoveCount)
-      continue;
-    Position child = root;
-    if (!MakeMove(child, move)) continue;
-    ModernRootMove& r = m.root[m.rootCount++];
-    r.move = move;
+// The root moves the policy allows, each with no score yet and its move for
+// a variation.
+void CollectModernRootMoves(ModernTables& m, const Position& root, const RootPolicy& policy) {
+  Move moves[MaxMoves];
+  m.rootCount = CollectRootMoves(root, policy.searchMoves, policy.searchMoveCount, moves);
+  for (int i = 0; i < m.rootCount; ++i) {
+    ModernRootMove& r = m.root[i];
+    r.move = moves[i];
     r.score = r.previousScore = -MateScore;
-    r.pv[0] = move;
+    r.pv[0] = moves[i];
     r.pv[1] = 0;
   }
 }
@@ -54,8 +45,9 @@ void KeepVariation(SearchWorker& w, ModernRootMove& r) {
 // The root's moves from `first` on inside (alpha, beta): each settled move
 // keeps its score and variation, the others -MateScore so that a stable sort
 // leaves them in the last order.
-int SearchRoot(SearchWorker& w, int alpha, int beta, int depth, int first) {
-  ModernTables& m = w.modern;
+int SearchModernRoot(SearchWorker& w, int alpha, int beta, DepthPlies depth, int first,
+                     bool reports) {
+  ModernTables& m = *w.modern;
   const Position& root = w.plyStack[0];
   for (int i = first; i < m.rootCount; ++i) m.root[i].score = -MateScore;
   int best = -MateScore;
@@ -64,10 +56,13 @@ int SearchRoot(SearchWorker& w, int alpha, int beta, int depth, int first) {
     Position& child = w.plyStack[1];
     CopyPosition(child, root);
     MakeMove(child, r.move);
-    w.nodeCount += 1;
+    if (!CountNode(w)) {
+      m.aborted = true;
+      return best;
+    }
     w.pollCounter += 1;
     m.pieceTo[0] = PieceToOf(root, r.move);
-    if (depth > CurrentMoveReportDepth)
+    if (reports && depth > CurrentMoveReportDepth)
       w.reports.currentMove(w.reports.context, r.move, i + 1, w.nodeCount);
     const int newDepth = depth - 1 + (child.inCheck ? 1 : 0);
     int v;
@@ -94,7 +89,7 @@ int SearchRoot(SearchWorker& w, int alpha, int beta, int depth, int first) {
   return best;
 }
 
-void SortRoot(ModernTables& m, int first, int last) {
+void SortModernRoot(ModernTables& m, int first, int last) {
   std::stable_sort(
       m.root + first, m.root + last,
       [](const ModernRootMove& a, const ModernRootMove& b) { return a.score > b.score; });
@@ -102,8 +97,8 @@ void SortRoot(ModernTables& m, int first, int last) {
 
 // One line of an iteration inside an aspiration window around its last
 // score that widens on each failure, up to the full window.
-void SearchLine(SearchWorker& w, int depth, int line) {
-  ModernTables& m = w.modern;
+void SearchModernLine(SearchWorker& w, DepthPlies depth, int line, bool reports) {
+  ModernTables& m = *w.modern;
   const int previous = m.root[line].previousScore;
   int delta = ModernAspirationWindow;
   int alpha = -MateScore, beta = MateScore;
@@ -112,8 +107,8 @@ void SearchLine(SearchWorker& w, int depth, int line) {
     beta = previous + delta;
   }
   for (;;) {
-    const int v = SearchRoot(w, alpha, beta, depth, line);
-    SortRoot(m, line, m.rootCount);
+    const int v = SearchModernRoot(w, alpha, beta, depth, line, reports);
+    SortModernRoot(m, line, m.rootCount);
     if (m.aborted) return;
     if (v <= alpha && alpha > -MateScore) {
       beta = (alpha + beta) / 2;
@@ -128,39 +123,44 @@ void SearchLine(SearchWorker& w, int depth, int line) {
   }
 }
 
+// After an iteration: the lines best first, reported unless the worker is
+// a helper, one by one too when the root is restricted.
+void ReportModernIteration(SearchWorker& w, int lines, const RootPolicy& policy) {
+  ModernTables& m = *w.modern;
+  SortModernRoot(m, 0, lines);
+  if (!policy.reports) return;
+  const ModernRootMove& best = m.root[0];
+  w.reports.pv(w.reports.context, best.pv, best.score, w.nodeCount);
+  if (!IsWholeRoot(policy) && w.reports.line)
+    for (int k = 0; k < lines; ++k)
+      w.reports.line(w.reports.context, k, lines, m.root[k].pv, m.root[k].score, w.nodeCount);
+}
+
 } // namespace
 
 int ThinkModern(SearchWorker& w, HashTables& tables, const Game& game, const SearchLimits& limits,
-                const SearchReports& reports, const SearchOptions& options) {
+                const SearchReports& reports, const RootPolicy& policy) {
   const Position root = BeginSearch(w, tables, game, limits, reports);
-  ModernTables& m = w.modern;
+  ModernTables& m = *w.modern;
   w.startDepth = 1;
   AgeModernTables(m);
   w.plyStack[0] = root;
   m.staticEval[0] = root.inCheck ? -MateScore : ModernEvaluate(w, root, -MateScore, MateScore);
   m.pieceTo[0] = 0;
-  CollectRootMoves(w, root, options);
+  CollectModernRootMoves(m, root, policy);
   if (m.rootCount == 0) return 0;
-  const int lines = std::clamp(options.multiPv, 1, m.rootCount);
+  const int lines = std::clamp(policy.lines, 1, m.rootCount);
 
   for (w.iterationDepth = 1; w.iterationDepth <= ModernMaxIteration; ++w.iterationDepth) {
-    if (w.iterationDepth > limits.maxDepth) break;
-    reports.depth(reports.context, w.iterationDepth);
-    if (StopSeen(w)) break;
+    if (!StartIteration(w, policy)) break;
+    if (w.published != nullptr) SetCountsAside(w);
     w.plyStack[0] = root;
     for (int i = 0; i < m.rootCount; ++i) m.root[i].previousScore = m.root[i].score;
-    for (int line = 0; line < lines && !m.aborted; ++line) SearchLine(w, w.iterationDepth, line);
+    for (int line = 0; line < lines && !m.aborted; ++line)
+      SearchModernLine(w, w.iterationDepth, line, policy.reports);
     if (m.aborted) break;
-    SortRoot(m, 0, lines);
-    const ModernRootMove& best = m.root[0];
-    reports.pv(reports.context, best.pv, best.score, w.nodeCount);
-    if (lines > 1 && reports.line)
-      for (int k = 0; k < lines; ++k)
-        reports.line(reports.context, k, lines, m.root[k].pv, m.root[k].score, w.nodeCount);
-    w.prevIterationScore = best.score;
-    w.lastCompletedDepth = w.iterationDepth;
-    // A forced mate or tablebase result is not deepened further.
-    if (std::abs(best.score) > DecisiveScore && w.iterationDepth > 2) break;
+    ReportModernIteration(w, lines, policy);
+    if (CompleteIteration(w, m.root[0].score, lines)) break;
   }
   std::copy(m.root[0].pv, m.root[0].pv + std::min(ModernPlies, MaxPly) + 1, w.pvTable[0]);
   return static_cast<int>(m.root[0].move);
