@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "datagen/openings.h"
 #include "datagen/training_data.h"
+#include "search/lazy_smp.h"
 #include "search/run_search.h"
 #include "search/scores.h"
 
@@ -38,6 +39,8 @@ std::mt19937_64 GameRandom(uint64_t seed, uint64_t number) {
 
 void ClearEngine(SelfPlayEngine& engine, int hashMb) {
   engine.worker = std::make_unique<SearchWorker>();
+  // Modern's histories too: the search makes them anew, at zero.
+  FreeModernTables(engine.helpers);
   SizeHashTables(engine.tables, hashMb);
   engine.tables.transpositionTable.searchGeneration = TranspositionTable{}.searchGeneration;
 }
