@@ -54,6 +54,15 @@ bool ParseWholeNumber(const std::string& text, int64_t& value) {
   return true;
 }
 
+bool PlayUci(Position& pos, const std::string& text) {
+  Move move = ParseUciMove(pos, text);
+  if (move == 0) return false;
+  Position next = pos;
+  if (!MakeMove(next, move)) return false;
+  pos = next;
+  return true;
+}
+
 std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
                     std::vector<std::string>& notes) {
   go = GoRequest{};

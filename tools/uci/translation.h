@@ -14,6 +14,9 @@
 // A decimal integer with an optional sign and nothing else around it.
 bool ParseWholeNumber(const std::string& text, int64_t& value);
 
+// Plays the move `text` on pos when it is legal there; else pos stays.
+bool PlayUci(Position& pos, const std::string& text);
+
 // The limits of one "go" command; -1 where the GUI gave none.
 struct GoRequest {
   int64_t wtime = -1, btime = -1;
