@@ -219,7 +219,7 @@ TEST_F(UciProtocolThreads, BadInputGetsAnInfoStringAndChangesNothing) {
       {"go depth -1", "go ignored"},
       {"go movetime", "go ignored"},
       // A long echo loses its middle, never the end that says what happened.
-      {"go depth " + std::string(400, '9'), "go ignored"},
+      {"go depth " + std::string(400, '9') + "x", "go ignored"},
       {"go bogus 3", "unknown go parameter"},
       {"setoption", "setoption needs"},
       {"setoption name Hash value 0", "Hash must be"},
@@ -633,6 +633,30 @@ TEST_F(UciProtocolThreads, StrengthLimitKeepsToItsPlan) {
   usleep(300000);
   lines = Search("stop", start);
   EXPECT_GT(mostNodes(lines), 2 * plan.nodes + 5000);
+}
+
+// Limits of any size run as searches without end: isready and stop are
+// answered, and quit leaves nothing running.
+TEST_F(UciProtocolThreads, HugeLimitsStillAnswerStopAndQuit) {
+  const Position start = After(StartFen);
+  SendLine(child, "position startpos");
+  for (const char* go :
+       {"go movetime 9223372036865", "go wtime 70000000000000 btime 70000000000000",
+        "go wtime 99999999999999999999999 winc 99999999999999999999999",
+        "go depth 99999999999999999999", "go nodes 99999999999999999999",
+        "go mate 99999999999999999999", "go ponder wtime 9223372036854775807 btime 1"}) {
+    SCOPED_TRACE(go);
+    SendLine(child, go);
+    EXPECT_FALSE(Contains(Ask("isready", "readyok"), "bestmove"));
+    ExpectLegalBestMove(Search("stop", start), start);
+  }
+  SendLine(child, "go ponder wtime 9223372036854775807 btime 1");
+  Ask("isready", "readyok");
+  SendLine(child, "ponderhit");
+  EXPECT_FALSE(Contains(Ask("isready", "readyok"), "bestmove"));
+  SendLine(child, "go movetime 9223372036865"); // ignored: a search is running
+  SendLine(child, "quit");
+  EXPECT_EQ(ExitStatus(), 0);
 }
 
 TEST_F(UciProtocolThreads, QuitAndEndOfInputEndASearch) {
