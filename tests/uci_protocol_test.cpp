@@ -530,6 +530,45 @@ TEST_F(UciProtocolThreads, LinesAndRootMovesAsAsked) {
   }
 }
 
+// No info line of a search repeats the one before it, and a currmove line
+// comes only when the move or its number changes: aspiration re-searches
+// report the same root move again, most of all Modern's of several lines.
+TEST_F(UciProtocolThreads, NoInfoLineRepeats) {
+  const std::string kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+  const struct {
+    const char* search;
+    int multiPv;
+    std::string fen;
+    const char* go;
+  } cases[] = {
+      {"Modern", 3, StartFen, "go depth 11"},
+      {"Modern", 5, kiwipete, "go depth 8"},
+      {"Classic", 3, kiwipete, "go depth 7"},
+      {"Classic", 1, StartFen, "go depth 10"},
+  };
+  Ask("uci", "uciok");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.search) + ", " + std::to_string(c.multiPv) + " lines, " + c.go +
+                 " in " + c.fen);
+    SendLine(child, "ucinewgame");
+    SendLine(child, std::string("setoption name Search value ") + c.search);
+    SendLine(child, "setoption name MultiPV value " + std::to_string(c.multiPv));
+    SendLine(child, "position fen " + c.fen);
+    std::vector<std::string> lines = Search(c.go, After(c.fen));
+    std::string previous, currentMove;
+    int currentMoves = 0;
+    for (const std::string& l : lines) {
+      EXPECT_NE(l, previous) << "repeated";
+      previous = l;
+      if (l.rfind("info currmove ", 0) != 0) continue;
+      EXPECT_NE(l, currentMove) << "the same root move again";
+      currentMove = l;
+      currentMoves += 1;
+    }
+    EXPECT_GT(currentMoves, 0);
+  }
+}
+
 // bestmove names a ponder move, legal after it, whenever the variation has
 // one: a search stopped within its first iteration has shown the best move
 // alone. `shown` holds the lines read before `lines`.

@@ -78,7 +78,7 @@ void OnDepth(UciState& s, int depth) {
     return;
   }
   p.reportedDepth = depth;
-  Emit("info depth " + std::to_string(p.reportedDepth));
+  EmitSearchInfo(s.shown, "info depth " + std::to_string(p.reportedDepth));
 }
 
 void OnNodes(UciState& s, const uint8_t* record) {
@@ -94,12 +94,17 @@ void OnNodes(UciState& s, const uint8_t* record) {
   if (p.reportedNodes >= static_cast<uint64_t>(s.plan.nodeLimit)) LimitReached(s);
 }
 
+// The root move being searched, when it or its number changes: a re-search
+// of the same move says nothing new.
 void OnCurrentMove(UciState& s, const uint8_t* record) {
   std::string move = HostMoveToUci(record + MoveWordOffset);
   Position pos = s.plan.searchRoot;
   if (move.empty() || !PlayUci(pos, move)) return;
-  Emit("info currmove " + move + " currmovenumber " +
-       std::to_string(ReadI16(record, MoveNumberOffset)));
+  const std::string current =
+      "currmove " + move + " currmovenumber " + std::to_string(ReadI16(record, MoveNumberOffset));
+  if (current == s.shown.currentMove) return;
+  s.shown.currentMove = current;
+  EmitSearchInfo(s.shown, "info " + current);
 }
 
 void OnVariation(UciState& s, const uint8_t* record) {

@@ -129,6 +129,8 @@ struct InfoShown {
   std::string variation;          // depth, score and pv of the last variation line
   uint64_t nodes = 0;             // the node count of the last info line with counts
   std::vector<std::string> lines; // the same as `variation`, per line of several
+  std::string currentMove;        // the last currmove line's move and number
+  std::string lastLine;           // the last info line of the search
 };
 
 struct UciState {

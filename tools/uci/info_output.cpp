@@ -44,6 +44,12 @@ void InfoString(const std::string& text) {
   Emit("info string " + clean);
 }
 
+void EmitSearchInfo(InfoShown& shown, const std::string& line) {
+  if (line == shown.lastLine) return;
+  shown.lastLine = line;
+  Emit(line);
+}
+
 int64_t MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -88,7 +94,7 @@ void EmitVariation(UciState& s, int lineNumber, const std::string& score,
   const std::string depth = "depth " + std::to_string(s.progress.reportedDepth);
   if (depth + variation + moves == shown) {
     if (countsWhenRepeated) {
-      Emit("info" + counts);
+      EmitSearchInfo(s.shown, "info" + counts);
       s.shown.nodes = f.nodes;
     }
     return;
@@ -96,7 +102,7 @@ void EmitVariation(UciState& s, int lineNumber, const std::string& score,
   shown = depth + variation + moves;
   const std::string selDepth =
       f.linked ? " seldepth " + std::to_string(f.statistics.selDepth) : std::string();
-  Emit("info " + depth + selDepth + variation + counts + moves);
+  EmitSearchInfo(s.shown, "info " + depth + selDepth + variation + counts + moves);
   s.shown.nodes = f.nodes;
 }
 

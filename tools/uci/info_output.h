@@ -17,6 +17,10 @@ void Emit(const std::string& line);
 // "info string" with `text`, kept printable and short.
 void InfoString(const std::string& text);
 
+// An info line of the search in progress, unless it is the last one shown:
+// a GUI learns nothing from a line twice. On the search thread.
+void EmitSearchInfo(InfoShown& shown, const std::string& line);
+
 int64_t MillisecondsSince(Clock::time_point start);
 int64_t MicrosecondsSince(Clock::time_point start);
 

@@ -72,7 +72,7 @@ void SearchThread(UciState& s, std::vector<uint8_t> record, bool hold) {
     // once it has returned.
     const Figures f = ReadFigures(s);
     if (s.session.engine.linked && f.nodes != s.shown.nodes)
-      Emit("info" + CountsText(f, MillisecondsSince(s.plan.goStart)));
+      EmitSearchInfo(s.shown, "info" + CountsText(f, MillisecondsSince(s.plan.goStart)));
   }
   std::unique_lock<std::mutex> guard(c.lock);
   c.engineDone = true;
