@@ -166,10 +166,10 @@ TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
                                   std::to_string(DefaultStrengthElo) + " min " +
                                   std::to_string(MinStrengthElo) + " max " +
                                   std::to_string(MaxStrengthElo)));
-  // The first isready starts the engine and names the tables it was given.
+  // The first isready starts the engine; no path was named and the current
+  // directory holds no tables, so it has nothing to say of them.
   lines = Ask("isready", "readyok");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].rfind("info string tablebases in the current directory: ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines, std::vector<std::string>{"readyok"});
   // Options take effect at once, before the next search; a new path is
   // described again.
   for (const char* option :
@@ -814,6 +814,20 @@ TEST_F(UciProtocolThreads, TablebaseSettingsReachTheEngine) {
   SendLine(child, "position fen 8/8/8/4k3/8/8/8/4K2Q w - - 0 1");
   EXPECT_TRUE(
       Contains(Search("go depth 3", After("8/8/8/4k3/8/8/8/4K2Q w - - 0 1")), "score mate 7 "));
+
+  // No path anywhere, but tables in the current directory: those are named.
+  fs::create_directories(dir / "empty-data");
+  StopEngineChild(child, "", 0);
+  ASSERT_TRUE(StartEngineChild(child,
+                               "env KORVANE_INI_DIR='" + (dir / "no-ini").string() +
+                                   "' XDG_DATA_HOME='" + (dir / "empty-data").string() + "' '" +
+                                   KORVANE_BUILD_DIR + "/korvane' uci",
+                               (dir / "kqk").string()));
+  EXPECT_EQ(Ask("isready", "readyok"),
+            (std::vector<std::string>{
+                "info string tablebases in the current directory: 1 3-man, 0 4-man and 0 5-man "
+                "tables",
+                "readyok"}));
 
   // The engine's own file names a path: that one.
   StopEngineChild(child, "", 0);

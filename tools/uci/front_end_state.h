@@ -45,6 +45,9 @@ struct UciSettings {
   int moveOverheadMs = DefaultMoveOverheadMs;
   bool engineClock = false; // clock games under the engine's own rule
   std::string tbPath;
+  // The GUI or a configuration file named tbPath: the tables it holds are
+  // worth a word even when there are none.
+  bool tbPathNamed = false;
   int cacheKb = TbDefaultCacheKb;
   // The linked engine's options (host/linked_engine.h), handed over at each go.
   SearchOptions searchOptions;

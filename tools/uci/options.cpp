@@ -84,6 +84,7 @@ const UciOption Options[] = {
      },
      [](UciState& s, const OptionSetting& o) {
        s.settings.tbPath = o.value == "<empty>" ? "" : o.value;
+       s.settings.tbPathNamed = true;
        if (s.settings.tbPath.size() > TablebasePathLength)
          InfoString("TablebasePath is longer than " + std::to_string(TablebasePathLength) +
                     " characters; the engine reads only that many");
