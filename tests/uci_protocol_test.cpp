@@ -377,15 +377,31 @@ TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
   EXPECT_EQ(BestMove(lines), "a8b8");
   EXPECT_TRUE(Contains(lines, "score mate -1 "));
 
-  // Without a legal move the answer is the null move, after stop for infinite.
-  SendLine(child, "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
-  lines = Ask("go depth 3", "bestmove");
-  EXPECT_EQ(lines.back(), "bestmove 0000");
-  EXPECT_TRUE(Contains(lines, "info string no legal move: checkmate"));
-  SendLine(child, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-  SendLine(child, "go infinite");
-  EXPECT_FALSE(Contains(Ask("isready", "readyok"), "bestmove"));
-  EXPECT_EQ(Ask("stop", "bestmove").back(), "bestmove 0000");
+  // Without a legal move: the score of the end at depth 0 and no move, after
+  // stop for infinite and ponder.
+  const struct {
+    const char* fen;
+    const char* go;
+    const char* score;
+    bool waitsForStop;
+  } ends[] = {
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go depth 3", "mate 0", false},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000", "cp 0", false},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite", "cp 0", true},
+      {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "go ponder movetime 50", "mate 0", true},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(std::string(end.go) + " in " + end.fen);
+    SendLine(child, std::string("position fen ") + end.fen);
+    const std::string info = std::string("info depth 0 score ") + end.score;
+    if (!end.waitsForStop) {
+      EXPECT_EQ(Ask(end.go, "bestmove"), (std::vector<std::string>{info, "bestmove (none)"}));
+      continue;
+    }
+    EXPECT_EQ(Ask(end.go, "info"), std::vector<std::string>{info});
+    EXPECT_EQ(Ask("isready", "readyok"), std::vector<std::string>{"readyok"});
+    EXPECT_EQ(Ask("stop", "bestmove"), std::vector<std::string>{"bestmove (none)"});
+  }
 
   // A game longer than the engine's record still gets a legal answer.
   std::string shuffle;

@@ -13,15 +13,18 @@
 
 namespace {
 
-std::string NoMoveText(const Position& root) {
-  return InCheck(root, root.sideToMove) ? "no legal move: checkmate" : "no legal move: stalemate";
+// A root without a legal move is scored as the game's end, mated or drawn,
+// at depth 0, and its bestmove is "(none)": the forms GUIs know from other
+// engines.
+std::string NoMoveInfo(const Position& root) {
+  return InCheck(root, root.sideToMove) ? "info depth 0 score mate 0" : "info depth 0 score cp 0";
 }
 
 // The engine's move word is checked against the legal moves before it is
 // written out, so that a broken word cannot become a broken bestmove.
 std::string ChooseBestMove(const Position& root, Move move) {
   MoveList legal;
-  if (LegalMoves(root, legal) == 0) return "0000";
+  if (LegalMoves(root, legal) == 0) return "(none)";
   if (move != 0) {
     for (int i = 0; i < legal.count; ++i) {
       Move m = legal.entries[i].move;
@@ -63,7 +66,7 @@ void SearchThread(UciState& s, std::vector<uint8_t> record, bool hold) {
   MoveList legal;
   Move move = 0;
   if (LegalMoves(root, legal) == 0) {
-    InfoString(NoMoveText(root));
+    EmitSearchInfo(s.shown, NoMoveInfo(root));
   } else {
     move = static_cast<Move>(s.session.engine.think(record.data()));
     // The whole search's counts, unless the last line showed them: those
