@@ -161,6 +161,8 @@ TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
   EXPECT_TRUE(Contains(lines, "option name UCI_AnalyseMode type check default false"));
   EXPECT_TRUE(Contains(lines, "option name Threads type spin default 1 min 1 max 1024"));
   EXPECT_TRUE(Contains(lines, "option name MultiPV type spin default 1 min 1 max 256"));
+  EXPECT_TRUE(
+      Contains(lines, "option name Search type combo default Modern var Classic var Modern"));
   EXPECT_TRUE(Contains(lines, "option name UCI_LimitStrength type check default false"));
   EXPECT_TRUE(Contains(lines, "option name UCI_Elo type spin default " +
                                   std::to_string(DefaultStrengthElo) + " min " +
@@ -292,8 +294,11 @@ TEST_F(UciProtocolThreads, PositionNotesWhatItChanges) {
   EXPECT_EQ(ExitStatus(), 0);
 }
 
+// Classic's reports: each iteration's variation again at its end, root
+// moves from depth 6 on.
 TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
   Ask("uci", "uciok");
+  SendLine(child, "setoption name Search value Classic");
   SendLine(child, "ucinewgame");
   SendLine(child, "position startpos");
   Ask("isready", "readyok");
@@ -745,6 +750,7 @@ TEST_F(UciProtocolThreads, ClearHashAndNewGameStartAfresh) {
       if (w[i] == "nodes") return std::atoll(w[i + 1].c_str());
     return -1ll;
   };
+  SendLine(child, "setoption name Search value Classic");
   SendLine(child, "position startpos");
   long long fresh = nodes();
   ASSERT_GT(fresh, 0);

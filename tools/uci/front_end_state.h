@@ -49,8 +49,9 @@ struct UciSettings {
   // worth a word even when there are none.
   bool tbPathNamed = false;
   int cacheKb = TbDefaultCacheKb;
-  // The linked engine's options (host/linked_engine.h), handed over at each go.
-  SearchOptions searchOptions;
+  // The linked engine's options (host/linked_engine.h), handed over at each
+  // go. A UCI user gets our stronger search unless asking for Classic.
+  SearchOptions searchOptions{.style = SearchStyle::Modern};
   bool analyseMode = false;
   bool limitStrength = false;
   int strengthElo = DefaultStrengthElo;

@@ -135,7 +135,7 @@ const UciOption Options[] = {
        return Takes::Effect;
      }},
     {"Search", true,
-     [](const UciState&) { return std::string("combo default Classic var Classic var Modern"); },
+     [](const UciState&) { return std::string("combo default Modern var Classic var Modern"); },
      [](UciState& s, const OptionSetting& o) {
        const std::string style = Lower(o.value);
        if (style == "classic")

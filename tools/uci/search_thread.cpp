@@ -136,6 +136,7 @@ HostClock PlanSearch(UciState& s, const GoRequest& go, SearchOptions& options) {
   plan.nodeLimit = go.nodes;
   if (plan.strength) {
     const StrengthPlan strength = PlanStrength(settings.strengthElo);
+    options.style = strength.style;
     options.multiPv = std::clamp(strength.lines, 1, MaxMultiPv);
     if (strength.nodes > 0 && (plan.nodeLimit <= 0 || strength.nodes < plan.nodeLimit))
       plan.nodeLimit = strength.nodes;
