@@ -34,6 +34,7 @@ struct EngineInstance {
   // Set by the tools that link the engine in (host/linked_engine.h); the
   // host's module keeps the defaults.
   SearchOptions options{};
+  uint64_t nodeLimit = 0; // SearchLimits::nodeLimit of every search
   HelperWorkers helpers{};
   SearchReports lineReports{};
 };
