@@ -763,6 +763,25 @@ TEST_F(UciProtocolThreads, ClearHashAndNewGameStartAfresh) {
   EXPECT_EQ(nodes(), fresh);
 }
 
+// Hash takes effect at setoption, on the engine that runs: a small table
+// fills up where a large one does not.
+TEST_F(UciProtocolThreads, HashTakesEffectAtSetOption) {
+  const Position start = After(StartFen);
+  auto lastFigure = [&](const std::vector<std::string>& lines, const std::string& key) {
+    long long value = -1;
+    for (const std::string& l : lines)
+      if (!Field(l, key).empty()) value = std::atoll(Field(l, key).c_str());
+    return value;
+  };
+  SendLine(child, "setoption name Search value Classic");
+  SendLine(child, "position startpos");
+  Ask("isready", "readyok");
+  SendLine(child, "setoption name Hash value 1");
+  EXPECT_GT(lastFigure(Search("go depth 9", start), "hashfull"), 900);
+  SendLine(child, "setoption name Hash value 256");
+  EXPECT_LT(lastFigure(Search("go depth 9", start), "hashfull"), 100);
+}
+
 // An engine that reports illegal moves or finds none: nothing illegal reaches
 // the GUI, and the front end says what it did instead.
 TEST_F(UciProtocolThreads, EngineMisbehaviourNeverReachesTheGui) {

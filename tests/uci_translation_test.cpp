@@ -278,6 +278,24 @@ TEST(UciTranslation, ScoresInUciTerms) {
   for (const auto& c : cases) EXPECT_EQ(UciScore(c.value, c.kind), c.uci) << c.value;
 }
 
+// Each helper takes a pawn table: no more threads than their tables fit in
+// the room given.
+TEST(UciTranslation, ThreadsKeepTheHelpersPawnTablesWithinMemory) {
+  constexpr uint64_t Mb = 1 << 20;
+  const struct {
+    int threads;
+    uint64_t pawnBytes, room;
+    int usable;
+  } cases[] = {
+      {1024, 6 * Mb, 12288 * Mb, 1024}, {1024, 672 * Mb, 12288 * Mb, 19},
+      {4, 672 * Mb, 1000 * Mb, 2},      {8, 672 * Mb, 100 * Mb, 1},
+      {1024, 672 * Mb, 0, 1024},        {1, 672 * Mb, 1, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ThreadsWithinMemory(c.threads, c.pawnBytes, c.room), c.usable)
+        << c.threads << " threads, " << c.pawnBytes / Mb << " MB each, room " << c.room / Mb;
+}
+
 TEST(UciTranslation, HostMovesInUciNotation) {
   struct {
     uint8_t bytes[4];

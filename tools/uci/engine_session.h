@@ -10,8 +10,19 @@
 // default table directory when that file names no path.
 void ReadConfigurationDefaults(UciSettings& settings);
 
-// Starts the engine unless it runs, and names the tables it was given.
+// Starts the engine unless it runs, and names the tables it was given. The
+// linked engine's hash tables and helper workers are made ready here too,
+// so that no go waits for them.
 void EnsureInitialized(EngineSession& session, const UciSettings& settings);
 
-// Settings take effect at the next initialisation.
+// Settings that the engine reads at its start take effect at the next one.
 void Shutdown(EngineSession& session);
+
+// A new Hash: the linked engine sizes its tables at once (when it runs;
+// else at its start), the module at its next start.
+void ApplyHash(EngineSession& session, const UciSettings& settings);
+// A new Threads: the helpers are made ready at once when the engine runs.
+void ApplyThreads(EngineSession& session, const UciSettings& settings);
+// Clear Hash and ucinewgame: the linked engine empties its tables at once,
+// the module at its next start.
+void EmptyTables(EngineSession& session);

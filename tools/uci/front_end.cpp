@@ -122,8 +122,8 @@ bool Execute(UciState& s, const std::string& line) {
     CommandSetOption(s, std::vector<std::string>(words.begin() + 1, words.end()));
   } else if (command == "ucinewgame") {
     if (WaitUntilIdle(s.control, "ucinewgame")) {
-      // A new game starts from a fresh engine: empty hash tables.
-      Shutdown(s.session);
+      // A new game starts with empty hash tables.
+      EmptyTables(s.session);
       CommandPosition(s.game, {"position", "startpos"});
     }
   } else if (command == "position") {

@@ -37,6 +37,7 @@ struct EngineSession {
   std::vector<uint8_t> pvRecord, moveRecord, depthRecord, nodeRecord, settingsRecord;
   std::string iniDir; // the directory of our configuration file for it
   std::optional<std::string> describedTbPath;
+  int searchThreads = 1; // Threads, or fewer when memory is short
 };
 
 // The options as the GUI set them.

@@ -18,8 +18,10 @@ struct OptionSetting {
   bool hasValue = false;
 };
 
-// What a setter asks of the engine once it has applied a value.
-enum class Takes { Effect, Restart };
+// What a setter asks of the engine once it has applied a value: nothing
+// (the front end's own settings, and those handed over at each go), a
+// restart (what the engine reads at its start), or its step for the option.
+enum class Takes { Effect, Restart, Hash, Threads, EmptyTables };
 
 // One option: its name, whether only the linked engine has it, its
 // declaration after "option name <name> type ", and its setter, which
@@ -71,12 +73,11 @@ std::string SpinDeclaration(int64_t value, int64_t low, int64_t high) {
 const UciOption Options[] = {
     {"Hash", false, [](const UciState&) { return SpinDeclaration(DefaultHashMb, 1, MaxHashMb); },
      [](UciState& s, const OptionSetting& o) {
-       return ReadSpin(o, "Hash", 1, MaxHashMb, " of megabytes", s.settings.hashMb) ? Takes::Restart
+       return ReadSpin(o, "Hash", 1, MaxHashMb, " of megabytes", s.settings.hashMb) ? Takes::Hash
                                                                                     : Takes::Effect;
      }},
-    // The engine empties its tables only when it starts afresh.
     {"Clear Hash", false, [](const UciState&) { return std::string("button"); },
-     [](UciState&, const OptionSetting&) { return Takes::Restart; }},
+     [](UciState&, const OptionSetting&) { return Takes::EmptyTables; }},
     {"TablebasePath", false,
      [](const UciState& s) {
        return "string default " +
@@ -126,8 +127,9 @@ const UciOption Options[] = {
      }},
     {"Threads", true, [](const UciState&) { return SpinDeclaration(1, 1, MaxSearchThreads); },
      [](UciState& s, const OptionSetting& o) {
-       ReadSpin(o, "Threads", 1, MaxSearchThreads, "", s.settings.searchOptions.threads);
-       return Takes::Effect;
+       return ReadSpin(o, "Threads", 1, MaxSearchThreads, "", s.settings.searchOptions.threads)
+                  ? Takes::Threads
+                  : Takes::Effect;
      }},
     {"MultiPV", true, [](const UciState&) { return SpinDeclaration(1, 1, MaxMultiPv); },
      [](UciState& s, const OptionSetting& o) {
@@ -207,5 +209,20 @@ void CommandSetOption(UciState& s, const std::vector<std::string>& words) {
     InfoString("unknown option '" + setting.name + "'");
     return;
   }
-  if (option->set(s, setting) == Takes::Restart) Shutdown(s.session);
+  switch (option->set(s, setting)) {
+  case Takes::Effect:
+    break;
+  case Takes::Restart:
+    Shutdown(s.session);
+    break;
+  case Takes::Hash:
+    ApplyHash(s.session, s.settings);
+    break;
+  case Takes::Threads:
+    ApplyThreads(s.session, s.settings);
+    break;
+  case Takes::EmptyTables:
+    EmptyTables(s.session);
+    break;
+  }
 }

@@ -115,6 +115,7 @@ void PlanClock(SearchPlan& plan, int moveOverheadMs, bool ownRule) {
 // named (with a note for each word left out) and the strength limit's lines.
 SearchOptions OptionsForGo(UciState& s, const GoRequest& go, std::vector<std::string>& notes) {
   SearchOptions options = s.settings.searchOptions;
+  options.threads = s.session.searchThreads;
   if (!go.searchMoves.empty() && !s.session.engine.linked) {
     notes.push_back("searchmoves needs the engine linked into korvane; searching every move");
   } else if (!go.searchMoves.empty()) {
@@ -185,9 +186,9 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
     InfoString(error + "; go ignored");
     return;
   }
+  EnsureInitialized(s.session, s.settings);
   SearchOptions options = OptionsForGo(s, go, notes);
   for (const std::string& note : notes) InfoString(note);
-  EnsureInitialized(s.session, s.settings);
   const HostClock clock = PlanSearch(s, go, options);
   std::vector<uint8_t> record;
   error = BuildGameRecordFromFen(s.game.startFen, s.game.moves, clock, record);

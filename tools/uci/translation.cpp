@@ -232,6 +232,11 @@ std::string UciScore(int value, int kind) {
   return "";
 }
 
+int ThreadsWithinMemory(int threads, uint64_t pawnTableBytes, uint64_t roomBytes) {
+  if (roomBytes == 0 || pawnTableBytes == 0 || threads <= 1) return std::max(threads, 1);
+  return static_cast<int>(std::min<uint64_t>(roomBytes / pawnTableBytes + 1, threads));
+}
+
 std::string HostMoveToUci(const uint8_t* hostMove) {
   int from = hostMove[0], to = hostMove[1];
   if (from > 63 || to > 63 || from == to) return "";
