@@ -87,7 +87,7 @@ void OnNodes(UciState& s, const uint8_t* record) {
                         ? ReadSearchStatistics().nodes
                         : static_cast<uint64_t>(ReadU32(record, NodeCountOffset));
   if (s.plan.nodeLimit <= 0) return;
-  {
+  if (s.plan.watchNodes) {
     std::lock_guard<std::mutex> guard(s.control.nodesLock);
     AddNodeReport(s.control.nodeReports, p.reportedNodes, MicrosecondsSince(s.plan.goStart));
   }

@@ -4,9 +4,10 @@
 // the engine thinks (uci/search_thread, uci/search_monitor). Clock games run
 // under the front end's time management (uci/time_manager): the deadline is
 // its hard limit, and the engine's depth reports tell when no further
-// iteration should start (uci/engine_reports). go nodes and go mate are
-// limits of the front end's too, read from the engine's reports. A ponder
-// search runs like go infinite until ponderhit starts its clock.
+// iteration should start (uci/engine_reports). go mate, and go nodes with
+// the engine module, are limits of the front end's too, read from the
+// engine's reports; the linked engine's search stops at go nodes itself. A
+// ponder search runs like go infinite until ponderhit starts its clock.
 #include "uci/uci_command.h"
 
 #include <unistd.h>

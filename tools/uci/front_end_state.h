@@ -101,6 +101,11 @@ struct SearchPlan {
   MoveTimes moveTimes{};
   int64_t deadlineMs = -1; // from clockStart; the monitor reads it under `lock`
   int64_t nodeLimit = -1, mateLimit = -1;
+  // The module's node limit is the front end's to watch, the count
+  // estimated between the engine's reports. The linked engine's search is
+  // handed the limit and stops at it itself; its reports only end a search
+  // that has passed it anyway.
+  bool watchNodes = false;
   // A search of several lines: each shown (MultiPV), or only kept for the
   // strength limit to choose from.
   bool showLines = false;

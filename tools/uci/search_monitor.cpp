@@ -11,7 +11,7 @@ constexpr int NodeLimitPollMs = 1;
 // True once the node count, as estimated between the engine's reports, has
 // reached go nodes.
 bool NodeLimitPassed(UciState& s) {
-  if (s.plan.nodeLimit <= 0) return false;
+  if (!s.plan.watchNodes) return false;
   std::lock_guard<std::mutex> guard(s.control.nodesLock);
   return EstimatedNodes(s.control.nodeReports, MicrosecondsSince(s.plan.goStart)) >=
          s.plan.nodeLimit;
@@ -59,7 +59,7 @@ void MonitorThread(UciState& s) {
       guard.lock();
       if (c.engineDone) break;
     }
-    if (stopping || plan.nodeLimit > 0)
+    if (stopping || plan.watchNodes)
       c.changed.wait_for(guard,
                          std::chrono::milliseconds(stopping ? StopRepeatMs : NodeLimitPollMs));
     else if (!c.pondering && plan.deadlineMs >= 0)

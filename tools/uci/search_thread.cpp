@@ -142,6 +142,7 @@ HostClock PlanSearch(UciState& s, const GoRequest& go, SearchOptions& options) {
     if (strength.nodes > 0 && (plan.nodeLimit <= 0 || strength.nodes < plan.nodeLimit))
       plan.nodeLimit = strength.nodes;
   }
+  plan.watchNodes = plan.nodeLimit > 0 && !s.session.engine.linked;
   plan.showLines = options.multiPv > 1 && !plan.strength;
   plan.mateLimit = go.mate;
 
@@ -196,7 +197,10 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
     InfoString("cannot hand the position to the engine: " + error + "; go ignored");
     return;
   }
-  if (s.session.engine.linked) SetSearchOptions(options);
+  if (s.session.engine.linked) {
+    SetSearchOptions(options);
+    SetNodeLimit(s.plan.nodeLimit > 0 ? static_cast<uint64_t>(s.plan.nodeLimit) : 0);
+  }
   ResetProgress(s, go.ponder);
   // Only a search that nothing but stop ends holds its bestmove for the stop.
   const bool hold = WaitsForStop(go);
