@@ -1,7 +1,10 @@
 // Latency of the UCI front end, measured from outside as a GUI sees it:
 // isready while idle and while a search runs, stop until bestmove, and a
-// depth-1 search from go to bestmove. Usage: uci_latency_bench [rounds]
-// (default 200); runs the korvane beside the bench directory.
+// depth-1 search from go to bestmove; then once each, the options that
+// allocate: setoption Hash 4096 and ucinewgame on that table until readyok,
+// setoption Threads 1024 until readyok, and the first and second go after
+// it. Usage: uci_latency_bench [rounds] (default 200); runs the korvane
+// beside the bench directory.
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,8 +73,26 @@ int main(int argc, char** argv) {
     busy.us.push_back(RoundTrip(child, "isready", "readyok"));
     stop.us.push_back(RoundTrip(child, "stop", "bestmove"));
   }
-  StopEngineChild(child);
   std::printf("%d rounds\n", rounds);
   for (Samples* s : {&idle, &busy, &stop, &depth1}) Print(*s);
+
+  // The helpers' pawn tables follow the hash's size: Threads 1024 only
+  // beside a small one.
+  const struct {
+    const char* name;
+    const char* line;
+    const char* until;
+  } once[] = {
+      {"setoption Hash 4096 to readyok", "setoption name Hash value 4096\nisready", "readyok"},
+      {"ucinewgame at 4096 to readyok", "ucinewgame\nisready", "readyok"},
+      {"setoption Hash 32 to readyok", "setoption name Hash value 32\nisready", "readyok"},
+      {"setoption Threads 1024 to readyok", "setoption name Threads value 1024\nisready",
+       "readyok"},
+      {"first go depth 1 after it", "go depth 1", "bestmove"},
+      {"second go depth 1", "go depth 1", "bestmove"},
+  };
+  for (const auto& step : once)
+    std::printf("%-34s %8.1f ms\n", step.name, RoundTrip(child, step.line, step.until) / 1000);
+  StopEngineChild(child);
   return 0;
 }

@@ -161,15 +161,17 @@ TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
   EXPECT_TRUE(Contains(lines, "option name UCI_AnalyseMode type check default false"));
   EXPECT_TRUE(Contains(lines, "option name Threads type spin default 1 min 1 max 1024"));
   EXPECT_TRUE(Contains(lines, "option name MultiPV type spin default 1 min 1 max 256"));
+  EXPECT_TRUE(
+      Contains(lines, "option name Search type combo default Modern var Classic var Modern"));
   EXPECT_TRUE(Contains(lines, "option name UCI_LimitStrength type check default false"));
   EXPECT_TRUE(Contains(lines, "option name UCI_Elo type spin default " +
                                   std::to_string(DefaultStrengthElo) + " min " +
                                   std::to_string(MinStrengthElo) + " max " +
                                   std::to_string(MaxStrengthElo)));
-  // The first isready starts the engine and names the tables it was given.
+  // The first isready starts the engine; no path was named and the current
+  // directory holds no tables, so it has nothing to say of them.
   lines = Ask("isready", "readyok");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].rfind("info string tablebases in the current directory: ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines, std::vector<std::string>{"readyok"});
   // Options take effect at once, before the next search; a new path is
   // described again.
   for (const char* option :
@@ -219,7 +221,7 @@ TEST_F(UciProtocolThreads, BadInputGetsAnInfoStringAndChangesNothing) {
       {"go depth -1", "go ignored"},
       {"go movetime", "go ignored"},
       // A long echo loses its middle, never the end that says what happened.
-      {"go depth " + std::string(400, '9'), "go ignored"},
+      {"go depth " + std::string(400, '9') + "x", "go ignored"},
       {"go bogus 3", "unknown go parameter"},
       {"setoption", "setoption needs"},
       {"setoption name Hash value 0", "Hash must be"},
@@ -292,8 +294,11 @@ TEST_F(UciProtocolThreads, PositionNotesWhatItChanges) {
   EXPECT_EQ(ExitStatus(), 0);
 }
 
+// Classic's reports: each iteration's variation again at its end, root
+// moves from depth 6 on.
 TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
   Ask("uci", "uciok");
+  SendLine(child, "setoption name Search value Classic");
   SendLine(child, "ucinewgame");
   SendLine(child, "position startpos");
   Ask("isready", "readyok");
@@ -377,15 +382,31 @@ TEST_F(UciProtocolThreads, SearchesEndAsAsked) {
   EXPECT_EQ(BestMove(lines), "a8b8");
   EXPECT_TRUE(Contains(lines, "score mate -1 "));
 
-  // Without a legal move the answer is the null move, after stop for infinite.
-  SendLine(child, "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
-  lines = Ask("go depth 3", "bestmove");
-  EXPECT_EQ(lines.back(), "bestmove 0000");
-  EXPECT_TRUE(Contains(lines, "info string no legal move: checkmate"));
-  SendLine(child, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-  SendLine(child, "go infinite");
-  EXPECT_FALSE(Contains(Ask("isready", "readyok"), "bestmove"));
-  EXPECT_EQ(Ask("stop", "bestmove").back(), "bestmove 0000");
+  // Without a legal move: the score of the end at depth 0 and no move, after
+  // stop for infinite and ponder.
+  const struct {
+    const char* fen;
+    const char* go;
+    const char* score;
+    bool waitsForStop;
+  } ends[] = {
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go depth 3", "mate 0", false},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000", "cp 0", false},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite", "cp 0", true},
+      {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "go ponder movetime 50", "mate 0", true},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(std::string(end.go) + " in " + end.fen);
+    SendLine(child, std::string("position fen ") + end.fen);
+    const std::string info = std::string("info depth 0 score ") + end.score;
+    if (!end.waitsForStop) {
+      EXPECT_EQ(Ask(end.go, "bestmove"), (std::vector<std::string>{info, "bestmove (none)"}));
+      continue;
+    }
+    EXPECT_EQ(Ask(end.go, "info"), std::vector<std::string>{info});
+    EXPECT_EQ(Ask("isready", "readyok"), std::vector<std::string>{"readyok"});
+    EXPECT_EQ(Ask("stop", "bestmove"), std::vector<std::string>{"bestmove (none)"});
+  }
 
   // A game longer than the engine's record still gets a legal answer.
   std::string shuffle;
@@ -530,6 +551,45 @@ TEST_F(UciProtocolThreads, LinesAndRootMovesAsAsked) {
   }
 }
 
+// No info line of a search repeats the one before it, and a currmove line
+// comes only when the move or its number changes: aspiration re-searches
+// report the same root move again, most of all Modern's of several lines.
+TEST_F(UciProtocolThreads, NoInfoLineRepeats) {
+  const std::string kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+  const struct {
+    const char* search;
+    int multiPv;
+    std::string fen;
+    const char* go;
+  } cases[] = {
+      {"Modern", 3, StartFen, "go depth 11"},
+      {"Modern", 5, kiwipete, "go depth 8"},
+      {"Classic", 3, kiwipete, "go depth 7"},
+      {"Classic", 1, StartFen, "go depth 10"},
+  };
+  Ask("uci", "uciok");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.search) + ", " + std::to_string(c.multiPv) + " lines, " + c.go +
+                 " in " + c.fen);
+    SendLine(child, "ucinewgame");
+    SendLine(child, std::string("setoption name Search value ") + c.search);
+    SendLine(child, "setoption name MultiPV value " + std::to_string(c.multiPv));
+    SendLine(child, "position fen " + c.fen);
+    std::vector<std::string> lines = Search(c.go, After(c.fen));
+    std::string previous, currentMove;
+    int currentMoves = 0;
+    for (const std::string& l : lines) {
+      EXPECT_NE(l, previous) << "repeated";
+      previous = l;
+      if (l.rfind("info currmove ", 0) != 0) continue;
+      EXPECT_NE(l, currentMove) << "the same root move again";
+      currentMove = l;
+      currentMoves += 1;
+    }
+    EXPECT_GT(currentMoves, 0);
+  }
+}
+
 // bestmove names a ponder move, legal after it, whenever the variation has
 // one: a search stopped within its first iteration has shown the best move
 // alone. `shown` holds the lines read before `lines`.
@@ -635,6 +695,30 @@ TEST_F(UciProtocolThreads, StrengthLimitKeepsToItsPlan) {
   EXPECT_GT(mostNodes(lines), 2 * plan.nodes + 5000);
 }
 
+// Limits of any size run as searches without end: isready and stop are
+// answered, and quit leaves nothing running.
+TEST_F(UciProtocolThreads, HugeLimitsStillAnswerStopAndQuit) {
+  const Position start = After(StartFen);
+  SendLine(child, "position startpos");
+  for (const char* go :
+       {"go movetime 9223372036865", "go wtime 70000000000000 btime 70000000000000",
+        "go wtime 99999999999999999999999 winc 99999999999999999999999",
+        "go depth 99999999999999999999", "go nodes 99999999999999999999",
+        "go mate 99999999999999999999", "go ponder wtime 9223372036854775807 btime 1"}) {
+    SCOPED_TRACE(go);
+    SendLine(child, go);
+    EXPECT_FALSE(Contains(Ask("isready", "readyok"), "bestmove"));
+    ExpectLegalBestMove(Search("stop", start), start);
+  }
+  SendLine(child, "go ponder wtime 9223372036854775807 btime 1");
+  Ask("isready", "readyok");
+  SendLine(child, "ponderhit");
+  EXPECT_FALSE(Contains(Ask("isready", "readyok"), "bestmove"));
+  SendLine(child, "go movetime 9223372036865"); // ignored: a search is running
+  SendLine(child, "quit");
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
 TEST_F(UciProtocolThreads, QuitAndEndOfInputEndASearch) {
   SendLine(child, "go infinite");
   Ask("isready", "readyok");
@@ -666,6 +750,7 @@ TEST_F(UciProtocolThreads, ClearHashAndNewGameStartAfresh) {
       if (w[i] == "nodes") return std::atoll(w[i + 1].c_str());
     return -1ll;
   };
+  SendLine(child, "setoption name Search value Classic");
   SendLine(child, "position startpos");
   long long fresh = nodes();
   ASSERT_GT(fresh, 0);
@@ -676,6 +761,25 @@ TEST_F(UciProtocolThreads, ClearHashAndNewGameStartAfresh) {
   SendLine(child, "ucinewgame");
   SendLine(child, "position startpos");
   EXPECT_EQ(nodes(), fresh);
+}
+
+// Hash takes effect at setoption, on the engine that runs: a small table
+// fills up where a large one does not.
+TEST_F(UciProtocolThreads, HashTakesEffectAtSetOption) {
+  const Position start = After(StartFen);
+  auto lastFigure = [&](const std::vector<std::string>& lines, const std::string& key) {
+    long long value = -1;
+    for (const std::string& l : lines)
+      if (!Field(l, key).empty()) value = std::atoll(Field(l, key).c_str());
+    return value;
+  };
+  SendLine(child, "setoption name Search value Classic");
+  SendLine(child, "position startpos");
+  Ask("isready", "readyok");
+  SendLine(child, "setoption name Hash value 1");
+  EXPECT_GT(lastFigure(Search("go depth 9", start), "hashfull"), 900);
+  SendLine(child, "setoption name Hash value 256");
+  EXPECT_LT(lastFigure(Search("go depth 9", start), "hashfull"), 100);
 }
 
 // An engine that reports illegal moves or finds none: nothing illegal reaches
@@ -751,6 +855,20 @@ TEST_F(UciProtocolThreads, TablebaseSettingsReachTheEngine) {
   SendLine(child, "position fen 8/8/8/4k3/8/8/8/4K2Q w - - 0 1");
   EXPECT_TRUE(
       Contains(Search("go depth 3", After("8/8/8/4k3/8/8/8/4K2Q w - - 0 1")), "score mate 7 "));
+
+  // No path anywhere, but tables in the current directory: those are named.
+  fs::create_directories(dir / "empty-data");
+  StopEngineChild(child, "", 0);
+  ASSERT_TRUE(StartEngineChild(child,
+                               "env KORVANE_INI_DIR='" + (dir / "no-ini").string() +
+                                   "' XDG_DATA_HOME='" + (dir / "empty-data").string() + "' '" +
+                                   KORVANE_BUILD_DIR + "/korvane' uci",
+                               (dir / "kqk").string()));
+  EXPECT_EQ(Ask("isready", "readyok"),
+            (std::vector<std::string>{
+                "info string tablebases in the current directory: 1 3-man, 0 4-man and 0 5-man "
+                "tables",
+                "readyok"}));
 
   // The engine's own file names a path: that one.
   StopEngineChild(child, "", 0);

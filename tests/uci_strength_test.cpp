@@ -9,13 +9,20 @@
 
 namespace {
 
+// Modern above Classic's full strength, Classic from there down; within a
+// style the budget falls with the rating, and the lines and errors grow.
 TEST(StrengthPlan, WeakensSteadilyAsTheRatingFalls) {
   StrengthPlan above = PlanStrength(MaxStrengthElo);
+  EXPECT_EQ(above.style, SearchStyle::Modern);
   EXPECT_GE(above.nodes, 500000);
+  EXPECT_GE(PlanStrength(FullClassicElo).nodes, 500000);
   for (int elo = MaxStrengthElo - 25; elo >= MinStrengthElo; elo -= 25) {
     SCOPED_TRACE(elo);
     const StrengthPlan plan = PlanStrength(elo);
-    EXPECT_LT(plan.nodes, above.nodes);
+    EXPECT_EQ(plan.style, elo > FullClassicElo ? SearchStyle::Modern : SearchStyle::Classic);
+    if (plan.style == above.style) {
+      EXPECT_LT(plan.nodes, above.nodes);
+    }
     EXPECT_GE(plan.lines, above.lines);
     EXPECT_GE(plan.errorPerMille, above.errorPerMille);
     EXPECT_GE(plan.maxLoss, above.maxLoss);
@@ -35,6 +42,7 @@ TEST(StrengthPlan, RatingsOutsideTheRangeTakeItsEnds) {
                                      {MaxStrengthElo + 1, MaxStrengthElo},
                                      {100000, MaxStrengthElo}}) {
     const StrengthPlan a = PlanStrength(outside), b = PlanStrength(end);
+    EXPECT_EQ(a.style, b.style) << outside;
     EXPECT_EQ(a.nodes, b.nodes) << outside;
     EXPECT_EQ(a.lines, b.lines) << outside;
     EXPECT_EQ(a.errorPerMille, b.errorPerMille) << outside;

@@ -35,7 +35,12 @@ const GoCase GoCases[] = {
     {"wtime 999 btime 999", true, 1, 0, 0, 32767, 0, 0, 499},
     {"wtime 300000 btime 300000 winc 2000 binc 2000 movestogo 39", true, 1, 300, 2, 39, 0, 0,
      150000},
-    {"wtime 9000000000000 btime 1", true, 1, 1000000, 0, 32767, 0, 0, 4500000000000},
+    // Values of any size are read as the largest a go takes: nothing overflows.
+    {"wtime 9000000000000 btime 1", true, 1, 1000000, 0, 32767, 0, 0, 500000000},
+    {"wtime 70000000000000 btime 70000000000000 winc 99999999999999999999 movestogo "
+     "9223372036854775808",
+     true, 1, 1000000, 1000000, 10000, 0, 0, 500000000},
+    {"movetime 9223372036865", true, 1, 0, 0, 32767, 0, 2, 999999990},
     {"wtime -20 btime 1000", true, 1, 0, 0, 32767, 0, 0, 1},
     // Only the other side's clock: ours is taken to be the same.
     {"btime 5000 binc 2000", true, 1, 5, 2, 32767, 0, 0, 2500},
@@ -50,6 +55,8 @@ const GoCase GoCases[] = {
     {"depth 7 movetime 100", true, 2, 0, 0, 32767, 7, 2, 90},
     {"depth 7 wtime 4000 btime 4000", false, 2, 0, 0, 32767, 7, 0, 2000},
     {"depth 5000", true, 2, 0, 0, 32767, 100, 0, -1},
+    {"depth 99999999999999999999999 movetime 99999999999999999999999", true, 2, 0, 0, 32767, 100, 2,
+     999999990},
     {"nodes 1000 movestogo 5 wtime 10000 btime 1", true, 1, 10, 0, 5, 0, 0, 5000},
     // Node and mate limits are the front end's: alone they run as analysis.
     {"nodes 30000", true, 1, 0, 0, 32767, 0, 2, -1},
@@ -139,6 +146,49 @@ TEST(UciTranslation, NodesBetweenReportsAreEstimatedFromTheRecentRate) {
   EXPECT_EQ(EstimatedNodes(r, r.atUs + 500), r.nodes + 1000);
 }
 
+// Any length of digits is a number; past the range of 64 bits it is the
+// nearer end of it.
+TEST(UciTranslation, WholeNumbersSaturate) {
+  const struct {
+    const char* text;
+    bool number;
+    int64_t value;
+  } cases[] = {
+      {"0", true, 0},
+      {"+12", true, 12},
+      {"-7", true, -7},
+      {"9223372036854775807", true, INT64_MAX},
+      {"9223372036854775808", true, INT64_MAX},
+      {"-9223372036854775808", true, INT64_MIN},
+      {"-9223372036854775809", true, INT64_MIN},
+      {"000000000000000000000000000042", true, 42},
+      {"99999999999999999999999999999999999999", true, INT64_MAX},
+      {"-99999999999999999999999999999999999999", true, INT64_MIN},
+      {"", false, 0},
+      {"-", false, 0},
+      {"1-2", false, 0},
+      {"12 ", false, 0},
+  };
+  for (const auto& c : cases) {
+    int64_t value = 0;
+    EXPECT_EQ(ParseWholeNumber(c.text, value), c.number) << c.text;
+    if (c.number) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+  // Each limit of a go at its largest.
+  GoRequest go;
+  std::vector<std::string> notes;
+  ASSERT_EQ(ParseGo(Words("nodes 99999999999999999999 mate 99999999999999999999 winc "
+                          "99999999999999999999 btime -99999999999999999999"),
+                    go, notes),
+            "");
+  EXPECT_EQ(go.nodes, MaxGoNodes);
+  EXPECT_EQ(go.mate, MaxGoMate);
+  EXPECT_EQ(go.winc, MaxGoMs);
+  EXPECT_EQ(go.btime, 0);
+}
+
 TEST(UciTranslation, GoRefusesNonsenseAndNotesUnsupportedWords) {
   const char* bad[] = {"wtime abc",    "wtime",       "depth 0",     "depth -3",
                        "movetime 0",   "winc -5",     "movestogo 0", "fast",
@@ -226,6 +276,24 @@ TEST(UciTranslation, ScoresInUciTerms) {
       {-2, 2, "mate -2"}, {5, 7, ""},       // a kind we do not know is left out
   };
   for (const auto& c : cases) EXPECT_EQ(UciScore(c.value, c.kind), c.uci) << c.value;
+}
+
+// Each helper takes a pawn table: no more threads than their tables fit in
+// the room given.
+TEST(UciTranslation, ThreadsKeepTheHelpersPawnTablesWithinMemory) {
+  constexpr uint64_t Mb = 1 << 20;
+  const struct {
+    int threads;
+    uint64_t pawnBytes, room;
+    int usable;
+  } cases[] = {
+      {1024, 6 * Mb, 12288 * Mb, 1024}, {1024, 672 * Mb, 12288 * Mb, 19},
+      {4, 672 * Mb, 1000 * Mb, 2},      {8, 672 * Mb, 100 * Mb, 1},
+      {1024, 672 * Mb, 0, 1024},        {1, 672 * Mb, 1, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ThreadsWithinMemory(c.threads, c.pawnBytes, c.room), c.usable)
+        << c.threads << " threads, " << c.pawnBytes / Mb << " MB each, room " << c.room / Mb;
 }
 
 TEST(UciTranslation, HostMovesInUciNotation) {

@@ -80,6 +80,7 @@ int Eng9(const uint8_t* gameRecord) {
   if (Engine.initFlag == 0 || gameRecord == nullptr) return 0;
   if (!ImportPosition(gameRecord, Engine.game)) return 0;
   Engine.limits = ImportTimeControl(gameRecord);
+  Engine.limits.nodeLimit = Engine.nodeLimit;
   Engine.limits.stop = &StopFlag;
   ReportSearchStart();
   SearchingFlag.store(1, std::memory_order_relaxed);

@@ -39,6 +39,7 @@ struct EngineInstance {
   // set, they replace the host's. The host's module never sets them.
   SearchOptions toolOptions{};
   bool toolOptionsSet = false;
+  uint64_t nodeLimit = 0; // SearchLimits::nodeLimit of every search
   HelperWorkers helpers{};
   SearchReports lineReports{};
 };

@@ -8,5 +8,10 @@
 
 // nullptr when the memory is not there.
 void* AllocTableMemory(size_t bytes);
-// Gives back memory of AllocTableMemory; nullptr is ignored.
+// The same memory untouched and not yet cleared, for a caller that clears
+// it itself (on several threads, as the first touch of each page is most of
+// the cost of a large table); nullptr when it is not there.
+void* ReserveTableMemory(size_t bytes);
+// Gives back memory of AllocTableMemory or ReserveTableMemory; nullptr is
+// ignored.
 void FreeTableMemory(void* memory);

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
-// The plan at a few ratings, lowest first. A rating between two anchors
-// takes the node budget on a log scale between theirs (each doubling of the
-// nodes is worth a similar step in rating) and the error rate and margin on
-// a straight line; the lines searched are the lower anchor's. The figures come
-// from matches against Stockfish at its own limited levels
-// (bench/strength_calibration.sh). The top anchor is the full engine: its
-// budget is more than a game's clock lets it search.
+// The plan at a few ratings, lowest first, for each style. A rating between
+// two anchors takes the node budget on a log scale between theirs (each
+// doubling of the nodes is worth a similar step in rating) and the error
+// rate and margin on a straight line; the lines searched are the lower
+// anchor's. Classic's figures come from matches against Stockfish at its
+// own limited levels (bench/strength_calibration.sh); its top anchor is the
+// full engine, whose budget is more than a game's clock lets it search.
+// Modern takes the ratings above: it measures about 300 above Classic at
+// equal clocks, and its first anchor is the budget that plays about as well
+// as Classic in full. Its top anchor is Modern in full.
 struct StrengthAnchor {
   int elo;
   int64_t nodes;
@@ -20,15 +24,39 @@ struct StrengthAnchor {
   int maxLoss;
 };
 
-constexpr StrengthAnchor Anchors[] = {
+constexpr StrengthAnchor ClassicAnchors[] = {
     {1000, 180, 4, 520, 350},
     {1400, 2500, 4, 250, 170},
     {1800, 200000, 2, 40, 30},
-    {1900, 10000000, 1, 0, 0},
+    {FullClassicElo, 10000000, 1, 0, 0},
 };
-constexpr int AnchorCount = sizeof(Anchors) / sizeof(Anchors[0]);
+constexpr StrengthAnchor ModernAnchors[] = {
+    {FullClassicElo, 40000, 1, 0, 0},
+    {2000, 100000, 1, 0, 0},
+    {2100, 300000, 1, 0, 0},
+    {MaxStrengthElo, 10000000, 1, 0, 0},
+};
 
-static_assert(Anchors[0].elo == MinStrengthElo && Anchors[AnchorCount - 1].elo == MaxStrengthElo);
+static_assert(ClassicAnchors[0].elo == MinStrengthElo);
+static_assert(std::size(ClassicAnchors) >= 2 && std::size(ModernAnchors) >= 2);
+static_assert(ModernAnchors[std::size(ModernAnchors) - 1].elo == MaxStrengthElo);
+
+// The plan between the anchors of one style.
+StrengthPlan Interpolate(const StrengthAnchor* anchors, int count, int elo) {
+  int i = 0;
+  while (i + 2 < count && elo >= anchors[i + 1].elo) ++i;
+  const StrengthAnchor& low = anchors[i];
+  const StrengthAnchor& high = anchors[i + 1];
+  const double t = static_cast<double>(elo - low.elo) / (high.elo - low.elo);
+  StrengthPlan plan;
+  plan.nodes = static_cast<int64_t>(
+      std::lround(low.nodes * std::pow(static_cast<double>(high.nodes) / low.nodes, t)));
+  plan.lines = elo == high.elo ? high.lines : low.lines;
+  plan.errorPerMille = static_cast<int>(
+      std::lround(low.errorPerMille + t * (high.errorPerMille - low.errorPerMille)));
+  plan.maxLoss = static_cast<int>(std::lround(low.maxLoss + t * (high.maxLoss - low.maxLoss)));
+  return plan;
+}
 
 // splitmix64: one step of the caller's generator.
 uint64_t NextRandom(uint64_t& state) {
@@ -48,18 +76,10 @@ int64_t RandomBelow(uint64_t& state, int64_t bound) {
 
 StrengthPlan PlanStrength(int elo) {
   elo = std::clamp(elo, MinStrengthElo, MaxStrengthElo);
-  int i = 0;
-  while (i + 2 < AnchorCount && elo >= Anchors[i + 1].elo) ++i;
-  const StrengthAnchor& low = Anchors[i];
-  const StrengthAnchor& high = Anchors[i + 1];
-  const double t = static_cast<double>(elo - low.elo) / (high.elo - low.elo);
-  StrengthPlan plan;
-  plan.nodes = static_cast<int64_t>(
-      std::lround(low.nodes * std::pow(static_cast<double>(high.nodes) / low.nodes, t)));
-  plan.lines = elo == high.elo ? high.lines : low.lines;
-  plan.errorPerMille = static_cast<int>(
-      std::lround(low.errorPerMille + t * (high.errorPerMille - low.errorPerMille)));
-  plan.maxLoss = static_cast<int>(std::lround(low.maxLoss + t * (high.maxLoss - low.maxLoss)));
+  if (elo <= FullClassicElo)
+    return Interpolate(ClassicAnchors, static_cast<int>(std::size(ClassicAnchors)), elo);
+  StrengthPlan plan = Interpolate(ModernAnchors, static_cast<int>(std::size(ModernAnchors)), elo);
+  plan.style = SearchStyle::Modern;
   return plan;
 }
 

@@ -1,7 +1,7 @@
 #include "uci/translation.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 
 #include "board/make_move.h"
 #include "board/notation.h"
@@ -10,9 +10,6 @@
 
 namespace {
 
-// Clock values beyond this many seconds would overflow the engine's
-// centisecond arithmetic; nobody plays with more than eleven days anyway.
-constexpr int64_t MaxClockSeconds = 1000000;
 constexpr int MovetimeOverheadMs = 10;
 // The node rate between reports is measured over at least this long: two
 // reports a few microseconds apart say little about it.
@@ -45,12 +42,29 @@ int64_t OwnIncrement(const GoRequest& go, bool whiteToMove) {
 } // namespace
 
 bool ParseWholeNumber(const std::string& text, int64_t& value) {
-  if (text.empty() || text.size() > 18) return false;
-  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
   if (i == text.size()) return false;
-  for (size_t j = i; j < text.size(); ++j)
-    if (text[j] < '0' || text[j] > '9') return false;
-  value = std::strtoll(text.c_str(), nullptr, 10);
+  // Accumulated towards the sign, so that INT64_MIN itself fits.
+  int64_t number = 0;
+  bool saturated = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    const int digit = text[i] - '0';
+    if (negative ? number < (INT64_MIN + digit) / 10 : number > (INT64_MAX - digit) / 10)
+      saturated = true;
+    if (!saturated) number = number * 10 + (negative ? -digit : digit);
+  }
+  value = saturated ? (negative ? INT64_MIN : INT64_MAX) : number;
+  return true;
+}
+
+bool PlayUci(Position& pos, const std::string& text) {
+  Move move = ParseUciMove(pos, text);
+  if (move == 0) return false;
+  Position next = pos;
+  if (!MakeMove(next, move)) return false;
+  pos = next;
   return true;
 }
 
@@ -73,7 +87,7 @@ std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
       continue;
     }
     int64_t* target = nullptr;
-    int64_t low = 0;
+    int64_t low = 0, high = MaxGoMs;
     if (w == "wtime")
       target = &go.wtime, low = INT64_MIN;
     else if (w == "btime")
@@ -83,15 +97,15 @@ std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
     else if (w == "binc")
       target = &go.binc;
     else if (w == "movestogo")
-      target = &go.movestogo, low = 1;
+      target = &go.movestogo, low = 1, high = MaxGoMovesToGo;
     else if (w == "depth")
-      target = &go.depth, low = 1;
+      target = &go.depth, low = 1, high = MaxGoDepth;
     else if (w == "movetime")
       target = &go.movetime, low = 1;
     else if (w == "nodes")
-      target = &go.nodes, low = 1;
+      target = &go.nodes, low = 1, high = MaxGoNodes;
     else if (w == "mate")
-      target = &go.mate, low = 1;
+      target = &go.mate, low = 1, high = MaxGoMate;
     if (!target) return "unknown go parameter '" + w + "'";
     int64_t value = 0;
     if (i + 1 >= words.size() || !ParseWholeNumber(words[i + 1], value))
@@ -105,7 +119,7 @@ std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
       notes.push_back(w + " " + words[i] + " is negative; taken as 0");
       value = 0;
     }
-    *target = value;
+    *target = std::min(value, high);
   }
   return "";
 }
@@ -156,7 +170,7 @@ HostClock ClockFieldsForGo(const GoRequest& go, bool whiteToMove) {
   if (go.infinite) return FrontEndStoppedClock();
   if (go.depth > 0) {
     f.mode = 2;
-    f.fixedDepth = static_cast<int16_t>(std::min<int64_t>(go.depth, 100));
+    f.fixedDepth = static_cast<int16_t>(go.depth);
     if (go.movetime > 0) f.analysis = 2;
     return f;
   }
@@ -164,9 +178,9 @@ HostClock ClockFieldsForGo(const GoRequest& go, bool whiteToMove) {
   // until stop, like go infinite.
   if (go.movetime > 0 || own < 0) return FrontEndStoppedClock();
   f.mode = 1;
-  f.timeLeft = static_cast<int32_t>(std::min(own / 1000, MaxClockSeconds));
-  f.increment = static_cast<int32_t>(std::min(std::max<int64_t>(inc, 0) / 1000, MaxClockSeconds));
-  if (go.movestogo > 0) f.movesToGo = static_cast<int16_t>(std::min<int64_t>(go.movestogo, 32766));
+  f.timeLeft = static_cast<int32_t>(own / 1000);
+  f.increment = static_cast<int32_t>(std::max<int64_t>(inc, 0) / 1000);
+  if (go.movestogo > 0) f.movesToGo = static_cast<int16_t>(go.movestogo);
   return f;
 }
 
@@ -216,6 +230,11 @@ std::string UciScore(int value, int kind) {
   if (kind == 1) return "cp " + std::to_string(value);
   if (kind == 2) return "mate " + std::to_string(value >= 0 ? value + 1 : value);
   return "";
+}
+
+int ThreadsWithinMemory(int threads, uint64_t pawnTableBytes, uint64_t roomBytes) {
+  if (roomBytes == 0 || pawnTableBytes == 0 || threads <= 1) return std::max(threads, 1);
+  return static_cast<int>(std::min<uint64_t>(roomBytes / pawnTableBytes + 1, threads));
 }
 
 std::string HostMoveToUci(const uint8_t* hostMove) {

@@ -11,8 +11,21 @@
 #include "common/game_record.h"
 #include "uci/time_manager.h"
 
-// A decimal integer with an optional sign and nothing else around it.
+// A decimal integer with an optional sign and nothing else around it, of any
+// length: beyond the range of int64_t it takes the nearer end.
 bool ParseWholeNumber(const std::string& text, int64_t& value);
+
+// The largest values a go takes; larger ones are read as these, so that no
+// arithmetic on them can overflow. A time of a million seconds (eleven days)
+// is as good as none, and no search reaches the others.
+constexpr int64_t MaxGoMs = 1000000000;
+constexpr int64_t MaxGoMovesToGo = 10000;
+constexpr int64_t MaxGoDepth = 100;
+constexpr int64_t MaxGoNodes = 1000000000000000;
+constexpr int64_t MaxGoMate = 1000;
+
+// Plays the move `text` on pos when it is legal there; else pos stays.
+bool PlayUci(Position& pos, const std::string& text);
 
 // The limits of one "go" command; -1 where the GUI gave none.
 struct GoRequest {
@@ -29,9 +42,10 @@ struct GoRequest {
   std::vector<std::string> searchMoves; // as given, not yet checked on a board
 };
 
-// Parses the words after "go". Returns "" or the problem that makes the
-// command unusable; `notes` receives remarks about accepted words that have no
-// effect (limits the engine does not support).
+// Parses the words after "go", each value clamped to its largest above.
+// Returns "" or the problem that makes the command unusable; `notes` receives
+// remarks about accepted words that have no effect (limits the engine does
+// not support).
 std::string ParseGo(const std::vector<std::string>& words, GoRequest& go,
                     std::vector<std::string>& notes);
 
@@ -96,6 +110,11 @@ int64_t EstimatedNodes(const NodeReports& reports, int64_t nowUs);
 // centipawns, kind 2 a mate distance counting the further moves of the mated
 // side (0: mates with its next move; -1: is mated after its next move).
 std::string UciScore(int value, int kind);
+
+// Threads for a search whose helpers each take a pawn table of
+// `pawnTableBytes`: `threads`, or as many as keep those tables within
+// `roomBytes` (0: no bound), one at least.
+int ThreadsWithinMemory(int threads, uint64_t pawnTableBytes, uint64_t roomBytes);
 
 // A four-byte host move as UCI text, or "" when it names no squares.
 std::string HostMoveToUci(const uint8_t* hostMove);

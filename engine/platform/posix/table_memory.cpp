@@ -10,14 +10,21 @@ namespace {
 
 constexpr size_t HugePage = 2u << 20;
 
+size_t Rounded(size_t bytes) {
+  return (bytes + HugePage - 1) / HugePage * HugePage;
+}
+
 } // namespace
 
+void* ReserveTableMemory(size_t bytes) {
+  void* memory = std::aligned_alloc(HugePage, Rounded(bytes));
+  if (memory != nullptr) madvise(memory, Rounded(bytes), MADV_HUGEPAGE);
+  return memory;
+}
+
 void* AllocTableMemory(size_t bytes) {
-  const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-  void* memory = std::aligned_alloc(HugePage, rounded);
-  if (memory == nullptr) return nullptr;
-  madvise(memory, rounded, MADV_HUGEPAGE);
-  std::memset(memory, 0, rounded);
+  void* memory = ReserveTableMemory(bytes);
+  if (memory != nullptr) std::memset(memory, 0, Rounded(bytes));
   return memory;
 }
 

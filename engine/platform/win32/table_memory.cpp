@@ -8,8 +8,12 @@
 
 #include <cstring>
 
+void* ReserveTableMemory(size_t bytes) {
+  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
 void* AllocTableMemory(size_t bytes) {
-  void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  void* memory = ReserveTableMemory(bytes);
   if (memory != nullptr) std::memset(memory, 0, bytes);
   return memory;
 }

@@ -1,0 +1,122 @@
+#include "uci/engine_session.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "common/tablebase_settings.h"
+#include "host/linked_engine.h"
+#include "host/records.h"
+#include "search/hash_tables.h"
+#include "tools_platform/physical_memory.h"
+#include "uci/info_output.h"
+
+void ReadConfigurationDefaults(UciSettings& settings) {
+  const TablebaseSettings tables = ReadTablebaseSettings();
+  settings.tbPath = tables.path;
+  settings.tbPathNamed = tables.pathConfigured || tables.pathIsDefault;
+  if (tables.cacheKb.empty()) return;
+  int64_t kb = 0;
+  for (const char* p = tables.cacheKb.c_str(); *p >= '0' && *p <= '9' && kb <= TbMaxCacheKb; ++p)
+    kb = kb * 10 + (*p - '0');
+  settings.cacheKb = static_cast<int>(std::clamp<int64_t>(kb, TbDefaultCacheKb, TbMaxCacheKb));
+}
+
+namespace {
+
+// The tables are cleared between searches, when the machine is ours.
+constexpr unsigned MaxClearThreads = 32;
+
+int ClearThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, MaxClearThreads));
+}
+
+// Each helper worker gets a pawn table of the main one's size: Threads, or
+// as many as let those tables take at most half of the machine's memory,
+// with a note when that is fewer.
+int UsableSearchThreads(const UciSettings& settings) {
+  const int asked = settings.searchOptions.threads;
+  uint32_t pawnEntries, ttEntries;
+  HashTableSizes(settings.hashMb, pawnEntries, ttEntries);
+  const uint64_t pawnBytes = uint64_t{pawnEntries} * sizeof(PawnHashEntry);
+  const int usable = ThreadsWithinMemory(asked, pawnBytes, PhysicalMemoryBytes() / 2);
+  if (usable == asked) return asked;
+  InfoString("Threads " + std::to_string(asked) + " would give the helpers " +
+             std::to_string((asked - 1) * pawnBytes >> 20) + " MB of pawn tables; searching on " +
+             std::to_string(usable) + " threads");
+  return usable;
+}
+
+// The linked engine's helpers for Threads, before any go needs them.
+void PrepareThreads(EngineSession& session, const UciSettings& settings) {
+  session.searchThreads = UsableSearchThreads(settings);
+  PrepareSearchThreads(session.searchThreads);
+}
+
+// Which tables the engine was given, once per path: for a path that the GUI
+// or a configuration named, and for the engine's default (the current
+// directory) only when it holds tables, so that a GUI that never mentioned
+// tables hears nothing of them.
+void DescribeTables(EngineSession& session, const UciSettings& settings) {
+  if (session.describedTbPath && *session.describedTbPath == settings.tbPath) return;
+  const std::string description = DescribeTablebases(settings.tbPath);
+  // Unnamed, the path is the current directory alone: one line.
+  const std::string none = ": none";
+  const bool found = description.size() < none.size() ||
+                     description.compare(description.size() - none.size(), none.size(), none) != 0;
+  if (!settings.tbPathNamed && !found) return;
+  for (size_t start = 0, end; start <= description.size(); start = end + 1) {
+    end = std::min(description.find('\n', start), description.size());
+    InfoString(description.substr(start, end - start));
+  }
+  session.describedTbPath = settings.tbPath;
+}
+
+} // namespace
+
+void EnsureInitialized(EngineSession& session, const UciSettings& settings) {
+  if (session.initialized) return;
+  // The engine's configuration file, in a directory of our own, named to the
+  // engine through the environment before it initialises.
+  const std::string problem =
+      WriteEngineConfiguration(session.iniDir, settings.tbPath, std::to_string(settings.cacheKb));
+  if (!problem.empty()) InfoString(problem);
+  session.pvRecord.assign(PvRecordSize, 0);
+  session.moveRecord.assign(MoveRecordSize, 0);
+  session.depthRecord.assign(DepthRecordSize, 0);
+  session.nodeRecord.assign(NodeRecordSize, 0);
+  session.settingsRecord.assign(SettingsRecordSize, 0);
+  // Eng1 clears the tables on its own thread: the linked engine's get the
+  // least there, and their size on several threads right after.
+  const int allowanceMb = session.engine.linked ? 1 : settings.hashMb;
+  session.engine.initialize(session.pvRecord.data(), session.moveRecord.data(),
+                            session.depthRecord.data(), session.nodeRecord.data(),
+                            session.settingsRecord.data(), allowanceMb * 1024);
+  session.initialized = true;
+  if (session.engine.linked) {
+    ResizeHashTables(settings.hashMb, ClearThreads());
+    PrepareThreads(session, settings);
+  }
+  DescribeTables(session, settings);
+}
+
+void Shutdown(EngineSession& session) {
+  if (session.initialized) session.engine.shutdown();
+  session.initialized = false;
+}
+
+void ApplyHash(EngineSession& session, const UciSettings& settings) {
+  if (!session.engine.linked) return Shutdown(session);
+  if (!session.initialized) return;
+  ResizeHashTables(settings.hashMb, ClearThreads());
+  // The helpers' pawn tables follow the main one's size.
+  PrepareThreads(session, settings);
+}
+
+void ApplyThreads(EngineSession& session, const UciSettings& settings) {
+  if (session.initialized) PrepareThreads(session, settings);
+}
+
+void EmptyTables(EngineSession& session) {
+  if (!session.engine.linked) return Shutdown(session);
+  if (session.initialized) EmptyHashTables(ClearThreads());
+}
