@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/table_memory.h"
+#include "platform/thread_priority.h"
 #include "search/modern/tables.h"
 #include "search/root_policy.h"
 #include "search/style_dispatch.h"
@@ -27,8 +28,13 @@ void RunHelper(HelperWorkers& helpers, int index, const Game& game) {
 }
 
 // A helper's thread: each search after search number `done` that it is
-// woken for, until the helpers end.
-void HelperLoop(HelperWorkers& helpers, int index, int done) {
+// woken for, until the helpers end. With more threads than the processors
+// run at once, the helpers take the processors only when the main worker and
+// its owner's threads do not want them: else, woken together, they would
+// hold the processors for up to a second before the main worker or the
+// thread that stops the search had a turn.
+void HelperLoop(HelperWorkers& helpers, int index, int done, bool background) {
+  if (background) LowerThisThreadPriority();
   HelperSync& sync = *helpers.sync;
   for (;;) {
     const Game* game;
@@ -86,6 +92,8 @@ void PrepareHelpers(HelperWorkers& helpers, int count, const HashTables& tables)
     ReleaseHelperWorkers(helpers);
     return;
   }
+  const unsigned processors = std::thread::hardware_concurrency(); // 0: not known
+  const bool background = processors != 0 && static_cast<unsigned>(count) + 1 > processors;
   int ready = 0;
   for (; ready < count; ++ready) {
     helpers.helpers[ready].tables.pawnTable = {helpers.pawnEntries + pawnEntries * ready,
@@ -93,7 +101,7 @@ void PrepareHelpers(HelperWorkers& helpers, int count, const HashTables& tables)
     // Should the system refuse a thread, the search goes on with those started.
     try {
       helpers.helpers[ready].thread =
-          std::thread(HelperLoop, std::ref(helpers), ready, helpers.sync->search);
+          std::thread(HelperLoop, std::ref(helpers), ready, helpers.sync->search, background);
     } catch (const std::system_error&) {
       break;
     }
