@@ -48,11 +48,11 @@ struct Searcher {
     FreeHashTables(tables);
   }
 
-  Move Run(const char* fen, const SearchOptions& options, int depth) {
+  Move Run(const char* fen, const SearchOptions& options, int depth, bool stopped = false) {
     Game game{};
     EXPECT_EQ(ParseFen(fen, game.rootPosition), "") << fen;
     game.gameKeys[1] = game.rootPosition.key;
-    const std::atomic<int> stop{0};
+    const std::atomic<int> stop{stopped ? 1 : 0};
     SearchLimits limits;
     limits.maxDepth = depth;
     limits.stop = &stop;
@@ -105,6 +105,21 @@ TEST(SearchRootMoves, SearchMovesMatchAsUciNamesThem) {
       const std::string best = MoveToUci(s.Run(c.fen, options, 4));
       EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), best), c.allowed.end()) << best;
     }
+  }
+}
+
+// Stopped before its first root move is scored (on a crowded machine the
+// main worker may not have had a turn yet), a search still answers a move it
+// may choose.
+TEST(SearchRootMoves, AStopBeforeAnyScoreStillAnswersAnAllowedMove) {
+  for (const auto& search : Searches) {
+    if (IsHostSearch(search.options)) continue;
+    SCOPED_TRACE(search.name);
+    SearchOptions options = search.options;
+    options.searchMoveCount = 1;
+    options.searchMoves[0] = MakeMoveWord(15, 23, 0); // h2h3
+    Searcher s;
+    EXPECT_EQ(MoveToUci(s.Run(StartFen, options, 8, true)), "h2h3");
   }
 }
 

@@ -121,7 +121,7 @@ TEST(SearchThreads, HelpersShareTheTableAndEndWithTheMainWorker) {
                   static_cast<Move>(move) == only.searchMoves[1]);
     }
     ASSERT_EQ(s.helpers.count, 3);
-    EXPECT_EQ(s.helpers.searching, 0);
+    EXPECT_EQ(s.helpers.sync->searching, 0);
     uint64_t helperNodes = 0;
     for (int i = 0; i < s.helpers.count; ++i) {
       const HelperWorker& h = s.helpers.helpers[i];
@@ -148,7 +148,7 @@ TEST(SearchThreads, HelpersShareTheTableAndEndWithTheMainWorker) {
     s.Run(game, limits, c.options);
     for (int i = 0; i < s.helpers.count; ++i)
       EXPECT_EQ(s.helpers.helpers[i].thread.get_id(), threads[i]);
-    EXPECT_EQ(s.helpers.searching, 0);
+    EXPECT_EQ(s.helpers.sync->searching, 0);
   }
 }
 
@@ -173,7 +173,7 @@ template <typename Enough> int AnalyseUntil(Searcher& s, const Game& game, Enoug
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   stop.store(1);
   search.join();
-  EXPECT_EQ(s.helpers.searching, 0);
+  EXPECT_EQ(s.helpers.sync->searching, 0);
   EXPECT_TRUE(IsLegal(game.rootPosition, move)) << move;
   return move;
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/table_memory.h"
+#include "platform/thread_priority.h"
 #include "search/modern/tables.h"
 #include "search/root_policy.h"
 #include "search/style_dispatch.h"
@@ -27,34 +28,43 @@ void RunHelper(HelperWorkers& helpers, int index, const Game& game) {
 }
 
 // A helper's thread: each search after search number `done` that it is
-// woken for, until the helpers end.
-void HelperLoop(HelperWorkers& helpers, int index, int done) {
+// woken for, until the helpers end. With more threads than the processors
+// run at once, the helpers take the processors only when the main worker and
+// its owner's threads do not want them: else, woken together, they would
+// hold the processors for up to a second before the main worker or the
+// thread that stops the search had a turn.
+void HelperLoop(HelperWorkers& helpers, int index, int done, bool background) {
+  if (background) LowerThisThreadPriority();
+  HelperSync& sync = *helpers.sync;
   for (;;) {
     const Game* game;
     {
-      std::unique_lock lock(helpers.mutex);
-      helpers.wake.wait(lock, [&] { return helpers.quit || helpers.search != done; });
-      if (helpers.quit) return;
-      done = helpers.search;
+      std::unique_lock lock(sync.mutex);
+      sync.wake.wait(lock, [&] { return sync.quit || sync.search != done; });
+      if (sync.quit) return;
+      done = sync.search;
       game = helpers.game;
     }
     RunHelper(helpers, index, *game);
-    std::lock_guard lock(helpers.mutex);
-    if (--helpers.searching == 0) helpers.parked.notify_all();
+    std::lock_guard lock(sync.mutex);
+    if (--sync.searching == 0) sync.parked.notify_all();
   }
 }
 
 // Ends the helpers' threads, then frees the helpers. The transposition table
 // is the main worker's: only the pawn tables go.
 void ReleaseHelperWorkers(HelperWorkers& helpers) {
-  {
-    std::lock_guard lock(helpers.mutex);
-    helpers.quit = true;
+  if (helpers.sync != nullptr) {
+    {
+      std::lock_guard lock(helpers.sync->mutex);
+      helpers.sync->quit = true;
+    }
+    helpers.sync->wake.notify_all();
   }
-  helpers.wake.notify_all();
   for (int i = 0; i < helpers.count; ++i)
     if (helpers.helpers[i].thread.joinable()) helpers.helpers[i].thread.join();
-  helpers.quit = false;
+  delete helpers.sync;
+  helpers.sync = nullptr;
   FreeTableMemory(helpers.pawnEntries);
   helpers.pawnEntries = nullptr;
   delete[] helpers.helpers;
@@ -75,12 +85,15 @@ void PrepareHelpers(HelperWorkers& helpers, int count, const HashTables& tables)
   // Value-initialised: the workers' fixed storage starts zeroed, as the main
   // worker's does; so does the table memory.
   helpers.helpers = new (std::nothrow) HelperWorker[count]();
+  helpers.sync = new (std::nothrow) HelperSync;
   helpers.pawnEntries = static_cast<PawnHashEntry*>(
       AllocTableMemory(sizeof(PawnHashEntry) * pawnEntries * static_cast<size_t>(count)));
-  if (helpers.helpers == nullptr || helpers.pawnEntries == nullptr) {
+  if (helpers.helpers == nullptr || helpers.sync == nullptr || helpers.pawnEntries == nullptr) {
     ReleaseHelperWorkers(helpers);
     return;
   }
+  const unsigned processors = std::thread::hardware_concurrency(); // 0: not known
+  const bool background = processors != 0 && static_cast<unsigned>(count) + 1 > processors;
   int ready = 0;
   for (; ready < count; ++ready) {
     helpers.helpers[ready].tables.pawnTable = {helpers.pawnEntries + pawnEntries * ready,
@@ -88,7 +101,7 @@ void PrepareHelpers(HelperWorkers& helpers, int count, const HashTables& tables)
     // Should the system refuse a thread, the search goes on with those started.
     try {
       helpers.helpers[ready].thread =
-          std::thread(HelperLoop, std::ref(helpers), ready, helpers.search);
+          std::thread(HelperLoop, std::ref(helpers), ready, helpers.sync->search, background);
     } catch (const std::system_error&) {
       break;
     }
@@ -146,19 +159,21 @@ void StartHelpers(HelperWorkers& helpers, const HashTables& tables, const Game& 
     // leave the processor to the main worker at once.
     h.worker.searchStop = limits.stop;
   }
+  HelperSync& sync = *helpers.sync;
   {
-    std::lock_guard lock(helpers.mutex);
+    std::lock_guard lock(sync.mutex);
     helpers.game = &game;
-    helpers.searching = helpers.count;
-    helpers.search += 1;
+    sync.searching = helpers.count;
+    sync.search += 1;
   }
-  helpers.wake.notify_all();
+  sync.wake.notify_all();
 }
 
 void StopHelpers(HelperWorkers& helpers) {
   helpers.stop.store(1, std::memory_order_relaxed);
-  std::unique_lock lock(helpers.mutex);
-  helpers.parked.wait(lock, [&] { return helpers.searching == 0; });
+  HelperSync& sync = *helpers.sync;
+  std::unique_lock lock(sync.mutex);
+  sync.parked.wait(lock, [&] { return sync.searching == 0; });
 }
 
 uint64_t HelperNodes(const HelperWorkers& helpers) {

@@ -26,6 +26,19 @@ struct HelperWorker {
   std::thread thread;
 };
 
+// How the helpers' threads wait for the next search (a new `search` number)
+// or for their end, and how many are still on the search in progress. Kept
+// with the helpers, so that an owner left standing at the program's end
+// destroys nothing a parked thread waits on.
+struct HelperSync {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable parked;
+  int search = 0;
+  int searching = 0;
+  bool quit = false;
+};
+
 // Most entries of a helper's pawn table: a helper needs no more however
 // large the main one is.
 constexpr uint32_t HelperPawnEntries = 1u << 14;
@@ -46,14 +59,7 @@ struct HelperWorkers {
   // Under a node limit, the nodes of every worker of the search in progress
   // as each has added them at its polls.
   std::atomic<uint64_t> nodes{0};
-  // The helpers wait for the next search (a new `search` number) or for
-  // their end; `searching` counts those still on the search in progress.
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::condition_variable parked;
-  int search = 0;
-  int searching = 0;
-  bool quit = false;
+  HelperSync* sync = nullptr;
   // The Modern search's tables of the main worker and every helper, taken
   // at the first Modern search (and again for more threads). Like the
   // worker's own storage they outlast FreeHelpers, so that what the Modern

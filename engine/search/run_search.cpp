@@ -10,9 +10,12 @@
 
 namespace {
 
-bool HasLegalMove(const Position& root) {
+// The generator's first root move of those the options allow, 0 when the
+// root has no legal move.
+Move FirstRootMove(const Position& root, const SearchOptions& options) {
   Move moves[MaxMoves];
-  return CollectRootMoves(root, nullptr, 0, moves) > 0;
+  return CollectRootMoves(root, options.searchMoves, options.searchMoveCount, moves) > 0 ? moves[0]
+                                                                                         : 0;
 }
 
 // A root without a legal move leaves nothing to search, in either style: one
@@ -65,7 +68,8 @@ int SearchOnMainWorker(SearchWorker& main, HelperWorkers& helpers, HashTables& t
                        const SearchOptions& options) {
   const bool hostSearch = IsHostSearch(options);
   main.searchNodes = nullptr;
-  if (hostSearch || !HasLegalMove(game.rootPosition)) {
+  const Move firstMove = hostSearch ? 0 : FirstRootMove(game.rootPosition, options);
+  if (hostSearch || firstMove == 0) {
     // No helper stays allocated, nor reports counts of an earlier search.
     PrepareHelpers(helpers, 0, tables);
     if (!hostSearch) return AnswerWithoutMoves(main, game.rootPosition, reports);
@@ -84,7 +88,9 @@ int SearchOnMainWorker(SearchWorker& main, HelperWorkers& helpers, HashTables& t
   const int move =
       SearchInStyle(main, tables, game, limits, reports, chosen.style, MainRootPolicy(chosen));
   if (helpers.count > 0) StopHelpers(helpers);
-  return move;
+  // Stopped before any root move was scored (on a crowded machine the main
+  // worker may not have had its turn yet), the search still answers a move.
+  return move != 0 ? move : static_cast<int>(firstMove);
 }
 
 } // namespace
