@@ -65,7 +65,8 @@ TEST(SearchNodeLimit, OneThreadStopsAtTheLimitTheSameWayEachTime) {
     SearchOptions options;
     uint64_t limit;
   } cases[] = {
-      // Inside the first iteration, which the clock never cuts, and later.
+      // Inside the first iteration, which neither the clock nor the limit
+      // cuts, and later.
       {"classic, first iteration", Options(SearchStyle::Classic, 1), 5},
       {"classic", Options(SearchStyle::Classic, 1), 54321},
       {"modern", Options(SearchStyle::Modern, 1), 54321},
@@ -74,13 +75,15 @@ TEST(SearchNodeLimit, OneThreadStopsAtTheLimitTheSameWayEachTime) {
     SCOPED_TRACE(c.name);
     const Outcome first = SearchNodes(Middlegame, c.options, c.limit);
     const Outcome again = SearchNodes(Middlegame, c.options, c.limit);
-    EXPECT_EQ(first.nodes, c.limit);
-    EXPECT_EQ(again.nodes, c.limit);
-    EXPECT_EQ(again.move, first.move) << MoveToUci(first.move) << " " << MoveToUci(again.move);
-    // Cut inside its first root move, the search has no move to offer yet.
+    // A limit inside the first iteration lets that iteration complete.
     if (c.limit > 1000) {
-      EXPECT_NE(first.move, 0u);
+      EXPECT_EQ(first.nodes, c.limit);
+    } else {
+      EXPECT_GT(first.nodes, c.limit);
     }
+    EXPECT_EQ(again.nodes, first.nodes);
+    EXPECT_EQ(again.move, first.move) << MoveToUci(first.move) << " " << MoveToUci(again.move);
+    EXPECT_NE(first.move, 0u);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "board/hash_keys.h"
 #include "egtb/tb_adapter.h"
@@ -30,6 +31,8 @@ void ChooseStop(SearchWorker& w, const SearchLimits& limits) {
   w.nodeBudget = limits.nodeLimit == 0
                      ? NoNodeBudget
                      : static_cast<int64_t>(std::min<uint64_t>(limits.nodeLimit, NoNodeBudget));
+  w.deferredNodeBudget = NoNodeBudget;
+  if (w.published == nullptr) std::swap(w.nodeBudget, w.deferredNodeBudget);
   if (limits.nodeLimit == 0 && w.searchStop == nullptr) {
     w.stop = limits.stop;
     return;

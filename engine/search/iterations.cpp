@@ -16,6 +16,11 @@ constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4
 
 bool StartIteration(SearchWorker& w, const RootPolicy& policy) {
   if (w.iterationDepth > w.limits->maxDepth) return false;
+  if (w.iterationDepth > w.startDepth && w.deferredNodeBudget != NoNodeBudget) {
+    w.nodeBudget = w.deferredNodeBudget;
+    w.deferredNodeBudget = NoNodeBudget;
+    if (w.nodeCount >= w.nodeBudget) return false;
+  }
   if (policy.reports) w.reports.depth(w.reports.context, w.iterationDepth);
   return !StopSeen(w);
 }

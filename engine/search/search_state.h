@@ -78,6 +78,11 @@ struct SearchWorker {
   // On more than one thread every worker adds its nodes to the search's sum
   // at its polls.
   int64_t nodeBudget = NoNodeBudget;
+  // The main worker's budget waits here while its first iteration runs: that
+  // iteration always completes, so that even a tiny limit gives a searched
+  // move and a score (on one thread the search then stops at the limit
+  // exactly, or after the first iteration if that took more).
+  int64_t deferredNodeBudget = NoNodeBudget;
   std::atomic<int> ownStop{0};
   const std::atomic<int>* limitsStop = nullptr;
   const std::atomic<int>* searchStop = nullptr; // set by a helper's owner
