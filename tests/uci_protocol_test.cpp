@@ -439,6 +439,8 @@ TEST_F(UciProtocolThreads, NodeAndMateLimitsEndTheSearch) {
       {StartFen, "go nodes 1", 5000, 0, "", " pv "},
       {StartFen, "go nodes 100000000 depth 3", 100000000, 3, "", " nodes "},
       {mateInTwo, "go mate 2", 100000000, 0, "d5f6", "score mate 2 "},
+      // The line of a mate score leads to the mate.
+      {"1Q6/2p5/4N3/6pk/8/5K2/8/5b2 w - - 0 1", "go mate 3", 100000000, 0, "", " score mate "},
       {StartFen, "go mate 1 depth 4", 100000000, 4, "", " nodes "},
       {StartFen, "go mate 3 movetime 200", 100000000, 0, "", " nodes "},
   };
@@ -460,6 +462,12 @@ TEST_F(UciProtocolThreads, NodeAndMateLimitsEndTheSearch) {
           EXPECT_LE(std::atoll(w[i + 1].c_str()), c.maxNodes) << l;
         }
         if (w[i] == "depth") deepest = std::max(deepest, std::atoi(w[i + 1].c_str()));
+      }
+      // A line that gives mate in k shows the 2k - 1 plies to the mate.
+      const auto mate = std::find(w.begin(), w.end(), "mate");
+      const auto pv = std::find(w.begin(), w.end(), "pv");
+      if (mate != w.end() && mate + 1 != w.end() && std::atoi((mate + 1)->c_str()) > 0) {
+        EXPECT_EQ(w.end() - pv - 1, 2 * std::atoi((mate + 1)->c_str()) - 1) << l;
       }
     }
     if (c.lastDepth) {

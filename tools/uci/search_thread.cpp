@@ -198,6 +198,8 @@ void CommandGo(UciState& s, const std::vector<std::string>& words) {
     return;
   }
   if (s.session.engine.linked) {
+    // A GUI's mate line leads to the mate.
+    options.completeMateLines = true;
     SetSearchOptions(options);
     SetNodeLimit(s.plan.nodeLimit > 0 ? static_cast<uint64_t>(s.plan.nodeLimit) : 0);
   }
