@@ -13,9 +13,11 @@ namespace {
 // anchor's. Classic's figures come from matches against Stockfish at its
 // own limited levels (bench/strength_calibration.sh); its top anchor is the
 // full engine, whose budget is more than a game's clock lets it search.
-// Modern takes the ratings above: it measures about 300 above Classic at
-// equal clocks, and its first anchor is the budget that plays about as well
-// as Classic in full. Its top anchor is Modern in full.
+// Modern takes the ratings above, on the scale of its matches against
+// Classic in full at 10 s + 0.1 s: in full it scores about 300 above, and
+// with a budget of 100k nodes as well as Classic (40k: -117, 100k: +17,
+// 300k: +269, 40 games each), about 130 a doubling. Its top anchor is
+// Modern in full.
 struct StrengthAnchor {
   int elo;
   int64_t nodes;
@@ -31,9 +33,9 @@ constexpr StrengthAnchor ClassicAnchors[] = {
     {FullClassicElo, 10000000, 1, 0, 0},
 };
 constexpr StrengthAnchor ModernAnchors[] = {
-    {FullClassicElo, 40000, 1, 0, 0},
-    {2000, 100000, 1, 0, 0},
-    {2100, 300000, 1, 0, 0},
+    {FullClassicElo, 100000, 1, 0, 0},
+    {2000, 170000, 1, 0, 0},
+    {2100, 280000, 1, 0, 0},
     {MaxStrengthElo, 10000000, 1, 0, 0},
 };
 
