@@ -13,7 +13,9 @@
 # 5+0.05), MAXGAMES 1000 by default. SEARCH_NEW and SEARCH_OLD (classic or
 # modern, default modern both) choose the search style of each, so one executable can also
 # be measured against its own Classic search. Output in build/sprt/LABEL.
-# Environment: JOBS (6), BLOCK (20), ELO0 (0), ELO1 (5), HASH (16 MB); FIXED=1 plays
+# Environment: JOBS (6), BLOCK (20), ELO0 (0), ELO1 (5), HASH (16 MB), OPTIONS_NEW and
+# OPTIONS_OLD (more UCI options of each korvane, as NAME=VALUE words, e.g.
+# OPTIONS_OLD="Evaluation=Terms" for the network against the terms); FIXED=1 plays
 # MAXGAMES whatever the test says (a final measurement); OFFSET=N starts at
 # the openings of block N (a second run of a test on fresh openings).
 set -euo pipefail
@@ -27,8 +29,13 @@ glaurung)
   second="--engine2 /usr/games/glaurung --option2 Threads=1 --option2 Hash=64"
   second+=" --option2 OwnBook=false --option2 Ponder=false"
   ;;
-*) second="--engine2 \"'$(realpath "$3")' uci\" --search2 ${SEARCH_OLD:-modern} --option2 Hash=${HASH:-16}" ;;
+*)
+  second="--engine2 \"'$(realpath "$3")' uci\" --search2 ${SEARCH_OLD:-modern} --option2 Hash=${HASH:-16}"
+  for o in ${OPTIONS_OLD:-}; do second+=" --option2 $o"; done
+  ;;
 esac
+first=""
+for o in ${OPTIONS_NEW:-}; do first+=" --option1 $o"; done
 jobs=${JOBS:-6} block=${BLOCK:-20}
 out=build/sprt/$label
 mkdir -p "$out"
@@ -42,11 +49,11 @@ play() {
     "$out/openings.all" > "$out/openings.$b"
   mkdir -p "$out/work-$b"
   eval "'$new' match --engine1 \"'$new' uci\" --search1 ${SEARCH_NEW:-modern} \
-    --option1 Hash=${HASH:-16} $second --dir2 '$out/work-$b' --games $block --tc $tc \
+    --option1 Hash=${HASH:-16} $first $second --dir2 '$out/work-$b' --games $block --tc $tc \
     --openings '$out/openings.$b' --pgn '$out/$b.pgn'" > "$out/$b.log" 2>&1 || true
 }
 export -f play
-export out new second tc per openings block
+export out new first second tc per openings block
 
 blocks=$(((max + block - 1) / block))
 # A wave of JOBS blocks between two looks at the test; one wave of every
