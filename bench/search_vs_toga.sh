@@ -9,7 +9,8 @@
 # over the rounds.
 # usage: bench/search_vs_toga.sh [movetime ms] [rounds] [build dir]
 # TOGA, GLAURUNG, ETHEREAL name the peers (an absent one is left out), CORE the
-# processor they all run on (default: the last one).
+# processor they all run on (default: the last one), SEARCH Korvane's style
+# (default classic: the speed figures are Classic's).
 set -euo pipefail
 movetime="${1:-1000}"
 rounds="${2:-3}"
@@ -42,6 +43,8 @@ search() {
       Hash) echo "setoption name Hash value 16" >&"$in" ;;
       Threads | "Number of Threads") echo "setoption name $option value 1" >&"$in" ;;
       OwnBook) echo "setoption name OwnBook value false" >&"$in" ;;
+      # Korvane's speed figures are Classic's (SEARCH=modern for the other).
+      Search) echo "setoption name Search value ${SEARCH:-classic}" >&"$in" ;;
     esac
   done
   printf 'isready\nucinewgame\nposition fen %s\ngo movetime %s\n' "$fen" "$movetime" >&"$in"

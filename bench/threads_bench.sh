@@ -11,7 +11,8 @@
 # build/release). Environment: GAMES (default 200, 0 skips the match), TC
 # (default 10+0.1), JOBS match processes at a time (default 1: a game of 4 + 1
 # threads keeps five cores busy), each over its own slice of
-# bench/clock_openings.txt. Output in build/threads_bench/.
+# bench/clock_openings.txt; SEARCH (classic, or modern) the style. Output in
+# build/threads_bench/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
@@ -36,7 +37,8 @@ positions=(
 search() {
   local threads=$1 fen=$2
   {
-    printf 'uci\nsetoption name Threads value %s\nsetoption name Hash value 64\nisready\n' "$threads"
+    printf 'uci\nsetoption name Search value %s\nsetoption name Threads value %s\nsetoption name Hash value 64\nisready\n' \
+      "${SEARCH:-classic}" "$threads"
     printf 'ucinewgame\nposition fen %s\ngo movetime %d\n' "$fen" $((seconds * 1000))
     sleep $((seconds + 1))
     printf 'quit\n'
@@ -74,7 +76,7 @@ play() {
   # Slice j of the openings; each is played twice, colours swapped.
   awk -v j="$j" -v jobs="$jobs" '(NR - 1) % jobs == j' "$out/openings.all" > "$out/openings.$j"
   mkdir -p "$out/work-$j-a" "$out/work-$j-b"
-  "$korvane" match --engine1 "'$korvane' uci" --option1 Threads=4 --option1 Hash=64 \
+  "$korvane" match --engine1 "'$korvane' uci" --search1 "${SEARCH:-classic}" --search2 "${SEARCH:-classic}" --option1 Threads=4 --option1 Hash=64 \
     --dir1 "$out/work-$j-a" --engine2 "'$korvane' uci" --option2 Threads=1 --option2 Hash=64 \
     --dir2 "$out/work-$j-b" --games "$per" --tc "$tc" --openings "$out/openings.$j" \
     --pgn "$out/match-$j.pgn" > "$out/match-$j.log" 2>&1 || true

@@ -22,7 +22,7 @@ size_t PawnBytes(const HashTables& t) {
   return size_t{t.pawnTable.entryCount} * sizeof(PawnHashEntry);
 }
 
-TEST(HashTablesClear, SeveralThreadsClearEveryByteOfBothTables) {
+TEST(HashTablesThreads, SeveralThreadsClearEveryByteOfBothTables) {
   for (const auto& [megabytes, threads] : {std::pair{1, 1}, {7, 3}, {13, 8}, {3, 64}}) {
     SCOPED_TRACE(std::to_string(megabytes) + " MB on " + std::to_string(threads) + " threads");
     uint32_t pawnEntries, ttEntries;

@@ -87,7 +87,7 @@ TEST(SearchNodeLimit, OneThreadStopsAtTheLimitTheSameWayEachTime) {
   }
 }
 
-TEST(SearchNodeLimit, ThreadsStopNearTheLimitSummedOverThem) {
+TEST(SearchNodeLimitThreads, StopNearTheLimitSummedOverThem) {
   TestEngine engine;
   constexpr uint64_t Limit = 400000;
   for (SearchStyle style : {SearchStyle::Classic, SearchStyle::Modern}) {

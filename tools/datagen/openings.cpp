@@ -58,8 +58,12 @@ std::string ParsePositionLine(const std::string& line, Position& pos) {
 
 // "" when a game can start from pos: a record holds its men and it has a move.
 std::string CheckOpening(const Position& pos) {
-  if (__builtin_popcountll(pos.men) > TrainingMaxMen)
-    return "more than " + std::to_string(TrainingMaxMen) + " men";
+  if (__builtin_popcountll(pos.men) > TrainingMaxMen) {
+    // Built up step by step: GCC 12 warns of a false overlap in the chained +.
+    std::string problem = "more than ";
+    problem += std::to_string(TrainingMaxMen);
+    return problem + " men";
+  }
   MoveList legal;
   if (LegalMoves(pos, legal) == 0) return "no legal move";
   return "";
