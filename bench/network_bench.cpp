@@ -6,8 +6,12 @@
 //
 //   network_bench                      the table
 //   network_bench --placeholder FILE   writes the placeholder default network
+//   network_bench --random HIDDEN FILE writes a random network of that size,
+//                                      the table's, for speed measurements
+//                                      of the search (bench/network_speed.sh)
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -27,6 +31,8 @@ constexpr double SecondsPerMeasure = 0.4;
 // The placeholder: a small network of fixed random weights.
 constexpr int PlaceholderHidden = 32;
 constexpr uint64_t PlaceholderSeed = 20240314;
+// The measured networks' seed.
+constexpr uint64_t MeasuredSeed = 7;
 
 struct Sample {
   Position parent;
@@ -67,7 +73,7 @@ template <typename Step> double NanosecondsPer(const std::vector<Sample>& sample
 
 void Measure(const std::vector<Sample>& samples, int hidden, const NetworkKernels& kernels) {
   Network network;
-  const std::vector<uint8_t> file = RandomNetworkFile(hidden, SquaredClippedRelu, 7);
+  const std::vector<uint8_t> file = RandomNetworkFile(hidden, SquaredClippedRelu, MeasuredSeed);
   if (!LoadNetwork(network, file).loaded) return;
   network.kernels = &kernels;
   NetworkStack stack;
@@ -96,9 +102,8 @@ void Measure(const std::vector<Sample>& samples, int hidden, const NetworkKernel
               refresh, total % 10);
 }
 
-int WritePlaceholder(const char* path) {
-  const std::vector<uint8_t> file =
-      RandomNetworkFile(PlaceholderHidden, SquaredClippedRelu, PlaceholderSeed);
+// Writes the file at `path`; 0, or 1 with a message.
+int WriteNetwork(const char* path, const std::vector<uint8_t>& file, int hidden) {
   std::FILE* out = std::fopen(path, "wb");
   const bool written = out != nullptr &&
                        std::fwrite(file.data(), 1, file.size(), out) == file.size() &&
@@ -107,14 +112,31 @@ int WritePlaceholder(const char* path) {
     std::fprintf(stderr, "cannot write %s\n", path);
     return 1;
   }
-  std::printf("%s: %zu bytes, hidden %d\n", path, file.size(), PlaceholderHidden);
+  std::printf("%s: %zu bytes, hidden %d\n", path, file.size(), hidden);
   return 0;
+}
+
+int WritePlaceholder(const char* path) {
+  return WriteNetwork(path,
+                      RandomNetworkFile(PlaceholderHidden, SquaredClippedRelu, PlaceholderSeed),
+                      PlaceholderHidden);
+}
+
+int WriteRandom(const char* hidden, const char* path) {
+  const int size = std::atoi(hidden);
+  if (size < NetworkMinHidden || size > NetworkMaxHidden || size % NetworkHiddenStep != 0) {
+    std::fprintf(stderr, "hidden size %s: a multiple of %d from %d to %d\n", hidden,
+                 NetworkHiddenStep, NetworkMinHidden, NetworkMaxHidden);
+    return 1;
+  }
+  return WriteNetwork(path, RandomNetworkFile(size, SquaredClippedRelu, MeasuredSeed), size);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--placeholder") == 0) return WritePlaceholder(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--random") == 0) return WriteRandom(argv[2], argv[3]);
   const std::vector<Sample> samples = DrawSamples();
   std::vector<const NetworkKernels*> kernels = {&PlainNetworkKernels};
 #if defined(KORVANE_NETWORK_SIMD)

@@ -83,6 +83,16 @@ TEST(CommandLine, RefusesBadCommandLinesWithOneLineNamingTheProblem) {
       {"think startpos --time -1", {"--time", "seconds"}},
       {"think startpos --bogus", {"unknown option --bogus"}},
       {"think", {"position", "required"}},
+      // Only Modern evaluates with a network, and a network must load.
+      {"think startpos --eval terms", {"--eval", "--search modern"}},
+      {"bench --evalfile x.nnue", {"--evalfile", "--search modern"}},
+      {"eval startpos --evalfile x.nnue", {"--evalfile", "--search modern"}},
+      {"bench --search modern --eval none", {"--eval", "net", "terms"}},
+      {"bench --search modern --evalfile " + d + "/plain-file", {"cut short", "6 of 48"}},
+      {"think startpos --search modern --evalfile /nonexistent.nnue",
+       {"/nonexistent.nnue", "not found"}},
+      {"eval startpos --search modern --evalfile " + d + "/g.nbw", {"cut short"}},
+      {"datagen --output " + d + "/data --evalfile " + d + "/nothing.nnue", {"not found"}},
       // An unknown option is unknown wherever it stands.
       {"match --engine1 a --engine2 b --bogus", {"unknown option --bogus"}},
       {"match --bogus --engine1 a --engine2 b", {"unknown option --bogus"}},
@@ -232,14 +242,23 @@ TEST(CommandLine, VersionNamesTheSignatureThatBenchPrints) {
       << Lines(bench.output).back();
 }
 
-// Modern's signature, which `korvane bench --search modern` prints.
+// Modern's signatures, which `korvane bench --search modern` prints: with
+// the built-in network, named or not, and with the terms.
 TEST(CommandLine, ModernBenchPrintsItsSignature) {
-  const CommandResult bench = RunCommand(Korvane + " bench --search modern");
-  ASSERT_EQ(bench.status, 0) << bench.output;
-  EXPECT_EQ(
-      Lines(bench.output).back().rfind(std::to_string(ModernBenchSignatureNodes) + " nodes ", 0),
-      0u)
-      << Lines(bench.output).back();
+  const struct {
+    const char* options;
+    long long signature;
+  } cases[] = {
+      {"", ModernBenchSignatureNodes},
+      {" --evalfile " KORVANE_SOURCE_DIR "/tools/common/default.nnue", ModernBenchSignatureNodes},
+      {" --eval terms", ModernTermsBenchSignatureNodes},
+  };
+  for (const auto& c : cases) {
+    const CommandResult bench = RunCommand(Korvane + " bench --search modern" + c.options);
+    ASSERT_EQ(bench.status, 0) << bench.output;
+    EXPECT_EQ(Lines(bench.output).back().rfind(std::to_string(c.signature) + " nodes ", 0), 0u)
+        << c.options << ": " << Lines(bench.output).back();
+  }
 }
 
 } // namespace

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 # the Windows test host, and Wine (its 32-bit half from the i386 architecture)
 # with a virtual display.
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libcli11-dev binutils
-          git clang-format-14 dpkg-dev
+          git clang-format-14 dpkg-dev python3-torch python3-numpy python3-matplotlib
           stockfish polyglot toga2 fairymax phalanx gaviotatb libgaviotatb-dev
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
           wine wine64 wine32:i386 xvfb xauth)
@@ -47,8 +47,8 @@ done
 
 # The Windows builds under Wine, in a prefix of this run's own with one
 # wineserver for every test. The bench positions are checked against the node
-# totals of the Linux build, Classic's and Modern's, at a depth that keeps the
-# run short. Only the
+# totals of the Linux build, Classic's and Modern's with the terms (the module
+# has no network), at a depth that keeps the run short. Only the
 # notice's test gets a virtual display: without a window manager Wine waits
 # two seconds for every window it takes down, and each Eng1 shows the notice.
 WINEPREFIX=$(mktemp -d)
@@ -58,8 +58,8 @@ wineserver -p
 wineboot -i >/dev/null 2>&1
 bench_depth=6
 KORVANE_LINUX_BENCH="$bench_depth $(build/release/korvane bench $bench_depth | tail -1 | cut -d' ' -f1)"
-KORVANE_LINUX_MODERN_BENCH="$bench_depth $(build/release/korvane bench $bench_depth --search modern |
-  tail -1 | cut -d' ' -f1)"
+KORVANE_LINUX_MODERN_BENCH="$bench_depth $(build/release/korvane bench $bench_depth --search modern \
+  --eval terms | tail -1 | cut -d' ' -f1)"
 export KORVANE_LINUX_BENCH KORVANE_LINUX_MODERN_BENCH
 for preset in win32 win64; do
   cmake --preset "$preset" >/dev/null

@@ -13,6 +13,7 @@
 #include "board/notation.h"
 #include "egtb/tb_adapter.h"
 #include "search/hash_tables.h"
+#include "search/principal_variation.h"
 #include "search/run_search.h"
 #include "search/scores.h"
 #include "support/tb_files.h"
@@ -114,6 +115,36 @@ TEST(SearchMateLines, AMateLineLeadsToTheMate) {
   EXPECT_EQ(completed.nodes, plain.nodes);
   EXPECT_EQ(completed.move, plain.move);
   EXPECT_EQ(completed.reported.pvs.back().score, plain.reported.pvs.back().score);
+}
+
+// Where the table knows no move (a mate the quiescence search found, or an
+// entry that did not take the node's move), the last two plies are found
+// among the legal moves; a mate farther off leaves the line as it was.
+TEST(SearchMateLines, TheLastTwoPliesComeFromTheLegalMoves) {
+  TestEngine engine;
+  HashTables tables{};
+  SizeHashTables(tables, 1);
+  const struct {
+    const char* fen;
+    const char* first; // the variation: this move alone
+    int plies;         // to the mate
+    size_t completed;  // the length of the line completed
+  } cases[] = {
+      {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", "d5f6", 3, 3},
+      {"1Q6/2p5/4N3/6pk/8/5K2/8/5b2 w - - 0 1", "b8g8", 5, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Position root{};
+    ASSERT_EQ(ParseFen(c.fen, root), "");
+    const Move pv[] = {ParseUciMove(root, c.first), 0};
+    Move line[MaxPly + 1];
+    const int score = MateScore - c.plies;
+    ASSERT_EQ(CompleteMateLine(tables.transpositionTable, root, pv, score, line),
+              static_cast<int>(c.completed));
+    if (c.completed == static_cast<size_t>(c.plies)) ExpectMateLine(c.fen, {score, MovesOf(line)});
+  }
+  FreeHashTables(tables);
 }
 
 TEST(SearchMateLines, ATablebaseWinLeadsToTheMate) {

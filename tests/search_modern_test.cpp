@@ -1,10 +1,13 @@
 // The Modern search through ThinkModern and `korvane bench --search modern`:
 // legal moves, a mate found with its score, the root options (root moves and
-// several lines) and a bench total that is the same on every run.
+// several lines), the network's search beside the terms' and a bench total
+// that is the same on every run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,10 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "common/default_network.h"
+#include "eval/network.h"
+#include "eval/network_accumulator.h"
+#include "eval/network_kernels.h"
 #include "search/hash_tables.h"
 #include "search/modern/tables.h"
 #include "search/modern/think.h"
@@ -144,6 +151,75 @@ TEST(SearchModern, KeepsToTheRootMovesAndReportsEachLine) {
     }
   }
   EXPECT_NE(last[0].first, last[2].first);
+}
+
+// The network's kernels with a check around the output: the accumulators the
+// search evaluates are those of a full refresh of the ply's position.
+struct AccumulatorCheck {
+  const SearchWorker* worker = nullptr;
+  const Network* network = nullptr;
+  NetworkStack fresh;
+  int evaluations = 0, mismatches = 0;
+};
+AccumulatorCheck Check;
+
+int32_t CheckedSquaredSum(const int16_t* us, const int16_t* them, const int16_t* weights,
+                          int hidden) {
+  const NetworkStack& stack = Check.worker->modern->networkStack;
+  const ptrdiff_t half = (us - stack.values.get()) / hidden;
+  const int ply = static_cast<int>(half / 2);
+  const Position& pos = Check.worker->plyStack[ply];
+  RefreshAccumulator(*Check.network, Check.fresh, 0, pos);
+  const size_t bytes = sizeof(int16_t) * static_cast<size_t>(hidden);
+  Check.evaluations += 1;
+  if (half % 2 != pos.sideToMove ||
+      std::memcmp(us, AccumulatorOf(Check.fresh, 0, pos.sideToMove), bytes) != 0 ||
+      std::memcmp(them, AccumulatorOf(Check.fresh, 0, pos.sideToMove ^ 1), bytes) != 0)
+    Check.mismatches += 1;
+  return FastestNetworkKernels().squaredClippedSum(us, them, weights, hidden);
+}
+
+// Given a network, the search evaluates with it: every position it
+// evaluates (after castling, en passant, promotions, null moves and the
+// quiescence search's moves) with the accumulators of a refresh; the same
+// search twice, and not the terms' search.
+TEST(SearchModern, SearchesWithTheNetworkItIsGiven) {
+  TestEngine engine;
+  Network network;
+  ASSERT_TRUE(LoadNetwork(network, DefaultNetworkFile()).loaded);
+  ASSERT_EQ(network.activation, SquaredClippedRelu);
+  NetworkKernels checking = FastestNetworkKernels();
+  checking.squaredClippedSum = CheckedSquaredSum;
+  Network checked;
+  ASSERT_TRUE(LoadNetwork(checked, DefaultNetworkFile()).loaded);
+  checked.kernels = &checking;
+  ASSERT_TRUE(PrepareNetworkStack(Check.fresh, network));
+  Check.network = &network;
+  struct Result {
+    Move move;
+    int nodes;
+  };
+  auto search = [](const char* fen, const Network* net) {
+    auto s = std::make_unique<ModernSearcher>();
+    s->modern.network = net;
+    Check.worker = &s->worker;
+    const Move move = static_cast<Move>(s->Think(fen, 7));
+    return Result{move, s->worker.nodeCount};
+  };
+  for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+                          "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R w KQkq c6 0 1"}) {
+    SCOPED_TRACE(fen);
+    Check.evaluations = Check.mismatches = 0;
+    const Result first = search(fen, &checked);
+    EXPECT_GT(Check.evaluations, 1000);
+    EXPECT_EQ(Check.mismatches, 0);
+    const Result again = search(fen, &network), terms = search(fen, nullptr);
+    EXPECT_TRUE(IsLegal(fen, first.move)) << MoveToUci(first.move);
+    EXPECT_EQ(again.move, first.move);
+    EXPECT_EQ(again.nodes, first.nodes);
+    EXPECT_NE(terms.nodes, first.nodes);
+  }
 }
 
 // The bench's last line is its signature: the Modern total, the same on

@@ -12,9 +12,12 @@
 
 #include "board/fen.h"
 #include "board/notation.h"
+#include "common/default_network.h"
 #include "egtb/tb_adapter.h"
+#include "eval/network.h"
 #include "search/classic/think.h"
 #include "search/hash_tables.h"
+#include "search/modern/tables.h"
 #include "search/run_search.h"
 #include "support/tb_files.h"
 
@@ -104,10 +107,17 @@ TEST(SearchThreads, HelpersShareTheTableAndEndWithTheMainWorker) {
   only.searchMoves[1] = ParseUciMove(game.rootPosition, "h2h3");
   SearchOptions modern = Threads(4);
   modern.style = SearchStyle::Modern;
+  Network network;
+  ASSERT_TRUE(LoadNetwork(network, DefaultNetworkFile()).loaded);
+  SearchOptions withNetwork = modern;
+  withNetwork.network = &network;
   const struct {
     const char* name;
     SearchOptions options;
-  } cases[] = {{"classic", Threads(4)}, {"classic, two root moves", only}, {"modern", modern}};
+  } cases[] = {{"classic", Threads(4)},
+               {"classic, two root moves", only},
+               {"modern", modern},
+               {"modern with a network", withNetwork}};
   const std::atomic<int> stop{0};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +142,13 @@ TEST(SearchThreads, HelpersShareTheTableAndEndWithTheMainWorker) {
       EXPECT_EQ(h.tables.transpositionTable.entries, s.tables.transpositionTable.entries);
       EXPECT_NE(h.tables.pawnTable.entries, s.tables.pawnTable.entries);
       EXPECT_EQ(h.tables.pawnTable.entryCount, HelperPawnEntries);
+      // With a network, each its own accumulators.
+      if (c.options.network != nullptr) {
+        const ModernTables& mine = *h.worker.modern;
+        EXPECT_EQ(mine.network, &network);
+        EXPECT_EQ(mine.networkStack.hidden, network.hidden);
+        EXPECT_NE(mine.networkStack.values.get(), s.worker->modern->networkStack.values.get());
+      }
       helperNodes += h.counts.nodes.load();
     }
     const SearchStatistics stats = ReadStatistics(*s.worker, s.helpers, s.tables);

@@ -16,7 +16,13 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/notation.h"
+#include "common/bench_positions.h"
+#include "common/default_network.h"
+#include "eval/network.h"
 #include "match/engine_process.h"
+#include "platform/byte_order.h"
+#include "support/random_network.h"
+#include "support/run_command.h"
 #include "uci/strength.h"
 
 namespace {
@@ -144,6 +150,23 @@ protected:
     return WIFEXITED(child.exitStatus) ? WEXITSTATUS(child.exitStatus) : -1;
   }
 
+  // The nodes of the bench positions searched to the bench's depth, each
+  // after ucinewgame: with the bench's hash the bench's signature, as a
+  // fresh engine searches a position the same through UCI as through bench.
+  long long BenchTotal() {
+    long long total = 0;
+    for (const char* fen : BenchPositions) {
+      SendLine(child, "ucinewgame");
+      SendLine(child, std::string("position fen ") + fen);
+      long long nodes = 0;
+      for (const std::string& line :
+           Ask("go depth " + std::to_string(BenchDefaultDepth), "bestmove"))
+        if (!Field(line, "nodes").empty()) nodes = std::atoll(Field(line, "nodes").c_str());
+      total += nodes;
+    }
+    return total;
+  }
+
   EngineChild child;
 };
 
@@ -163,6 +186,9 @@ TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
   EXPECT_TRUE(Contains(lines, "option name MultiPV type spin default 1 min 1 max 256"));
   EXPECT_TRUE(
       Contains(lines, "option name Search type combo default Modern var Classic var Modern"));
+  EXPECT_TRUE(Contains(lines, std::string("option name EvalFile type string default ") +
+                                  DefaultNetworkName()));
+  EXPECT_TRUE(Contains(lines, "option name Evaluation type combo default Net var Net var Terms"));
   EXPECT_TRUE(Contains(lines, "option name UCI_LimitStrength type check default false"));
   EXPECT_TRUE(Contains(lines, "option name UCI_Elo type spin default " +
                                   std::to_string(DefaultStrengthElo) + " min " +
@@ -182,7 +208,8 @@ TEST_F(UciProtocolThreads, IdentifiesItselfAndItsOptions) {
         "setoption name UCI_AnalyseMode value true", "setoption name UCI_Elo value 1500",
         "setoption name UCI_LimitStrength value false", "setoption name MultiPV value 2",
         "setoption name Threads value 2", "setoption name Search value modern",
-        "setoption name Search value Classic", "setoption name MultiPV value 1",
+        "setoption name Search value Classic", "setoption name Evaluation value terms",
+        "setoption name Evaluation value Net", "setoption name MultiPV value 1",
         "setoption name Threads value 1"}) {
     SendLine(child, option);
     lines = Ask("isready", "readyok");
@@ -240,6 +267,7 @@ TEST_F(UciProtocolThreads, BadInputGetsAnInfoStringAndChangesNothing) {
       {"setoption name MultiPV value 257", "MultiPV must be"},
       {"setoption name Threads value 1025", "Threads must be"},
       {"setoption name Search value fast", "Search must be"},
+      {"setoption name Evaluation value Both", "Evaluation must be"},
       {"setoption name NoSuchOption value 1", "unknown option"},
   };
   for (const auto& c : cases) {
@@ -742,6 +770,93 @@ TEST_F(UciProtocolThreads, QuitAndEndOfInputEndASearch) {
   std::string line;
   EXPECT_EQ(WaitForLine(child, "bestmove", line, AnswerTimeoutMs), ReadStatus::Line);
   EXPECT_EQ(ExitStatus(), 0);
+}
+
+// Modern's evaluation as EvalFile and Evaluation choose it, each part in a
+// fresh front end (Modern's histories outlast ucinewgame): a file that is
+// missing, cut short, of another version or size, or whose checksum is wrong
+// is refused with an info string naming the fault, and the network stays,
+// whole (the bench's signature with it); Terms is the terms' search, node for
+// node; a good file is loaded and searched with, and the built-in network's
+// name brings that one back.
+TEST_F(UciProtocolThreads, EvalFileAndEvaluationChooseModernsEvaluation) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(KORVANE_BUILD_DIR) / "uci-eval-file-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::span<const uint8_t> builtIn = DefaultNetworkFile();
+  const std::vector<uint8_t> good(builtIn.begin(), builtIn.end());
+  auto write = [&](const char* name, std::vector<uint8_t> bytes) {
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return (dir / name).string();
+  };
+  auto restart = [&] {
+    StopEngineChild(child);
+    ASSERT_TRUE(StartEngineChild(child, std::string("'") + KORVANE_BUILD_DIR + "/korvane' uci"));
+    SendLine(child, "setoption name Hash value " + std::to_string(BenchHashMb));
+  };
+  std::vector<uint8_t> version = good, hidden = good, checksum = good;
+  WriteU32(version.data(), NetworkVersionAt, 2);
+  WriteU32(hidden.data(), NetworkHiddenAt, 48);
+  checksum[NetworkHeaderBytes + 100] ^= 1;
+  const struct {
+    std::string file;
+    std::string fault;
+  } refused[] = {
+      {(dir / "missing.nnue").string(), "not found"},
+      {write("short.nnue", std::vector<uint8_t>(good.begin(), good.begin() + 1000)),
+       "network file is cut short: 1000 of " + std::to_string(good.size()) + " bytes"},
+      {write("version.nnue", version), "version 2, expected 1"},
+      {write("hidden.nnue", hidden), "hidden size 48"},
+      {write("checksum.nnue", checksum), "checksum mismatch"},
+      {write("text.nnue", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}),
+       "not a network file"},
+  };
+  restart();
+  for (const auto& r : refused) {
+    SendLine(child, "setoption name EvalFile value " + r.file);
+    const std::vector<std::string> lines = Ask("isready", "readyok");
+    ASSERT_EQ(lines.size(), 2u) << r.file;
+    EXPECT_EQ(lines[0].rfind("info string EvalFile " + r.file + " refused: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(r.fault), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(std::string("keeping the network ") + DefaultNetworkName()),
+              std::string::npos)
+        << lines[0];
+  }
+  EXPECT_EQ(BenchTotal(), ModernBenchSignatureNodes);
+
+  // The terms, whatever the network.
+  restart();
+  const std::string other = write("other.nnue", RandomNetworkFile(64, SquaredClippedRelu, 5));
+  SendLine(child, "setoption name Evaluation value Terms");
+  EXPECT_EQ(Ask("setoption name EvalFile value " + other + "\nisready", "readyok").front(),
+            "info string network " + other + " loaded: 64 hidden");
+  EXPECT_EQ(BenchTotal(), ModernTermsBenchSignatureNodes);
+
+  // Another network searches as the bench's first position does with it.
+  restart();
+  SendLine(child, "setoption name EvalFile value " + other);
+  Ask("isready", "readyok");
+  SendLine(child, std::string("position fen ") + BenchPositions[0]);
+  long long nodes = 0;
+  for (const std::string& line :
+       Search("go depth " + std::to_string(BenchDefaultDepth), After(BenchPositions[0])))
+    if (!Field(line, "nodes").empty()) nodes = std::atoll(Field(line, "nodes").c_str());
+  const CommandResult bench = RunCommand(Korvane + " bench --search modern --evalfile " + other);
+  ASSERT_EQ(bench.status, 0) << bench.output;
+  EXPECT_EQ(Field(bench.output, "nodes"), std::to_string(nodes));
+  Network network;
+  ASSERT_TRUE(LoadNetwork(network, builtIn).loaded);
+  EXPECT_EQ(Ask(std::string("setoption name EvalFile value ") + DefaultNetworkName() + "\nisready",
+                "readyok")
+                .front(),
+            std::string("info string network ") + DefaultNetworkName() +
+                " loaded: " + std::to_string(network.hidden) + " hidden");
+  SendLine(child, "quit");
+  EXPECT_EQ(ExitStatus(), 0);
+  fs::remove_all(dir);
 }
 
 // Clear Hash and ucinewgame start the engine afresh: a search repeated on a

@@ -36,3 +36,6 @@ inline void TraceAdd(EvalTrace* trace, EvalTerm term, int side, int value) {
 // Evaluate with the same window, filling `trace` (cleared first).
 int EvaluateTraced(const EvalContext& eval, const Position& pos, int alpha, int beta,
                    EvalTrace& trace);
+// The same for EvaluateModern.
+int EvaluateTracedModern(const EvalContext& eval, const Position& pos, int alpha, int beta,
+                         EvalTrace& trace);

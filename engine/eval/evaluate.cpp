@@ -127,3 +127,9 @@ int EvaluateTraced(const EvalContext& eval, const Position& pos, int alpha, int 
   std::memset(&trace, 0, sizeof trace);
   return EvaluateWith<ClassicWeights, true>(eval, pos, alpha, beta, &trace);
 }
+
+int EvaluateTracedModern(const EvalContext& eval, const Position& pos, int alpha, int beta,
+                         EvalTrace& trace) {
+  std::memset(&trace, 0, sizeof trace);
+  return EvaluateWith<ModernWeights, true>(eval, pos, alpha, beta, &trace);
+}

@@ -10,7 +10,7 @@
 // Macro(W, Traced) is expanded once per instance the evaluation needs.
 #define KORVANE_EVAL_INSTANCES(Macro)                                                              \
   Macro(ClassicWeights, false) Macro(ClassicWeights, true) Macro(ModernWeights, false)             \
-      Macro(TunableWeights, false)
+      Macro(ModernWeights, true) Macro(TunableWeights, false)
 
 // The piece-square tables of `side` for the weights W, mapped to board squares
 // for the context's stage: Classic's set or the other one (Modern's, unless

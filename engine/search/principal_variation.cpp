@@ -59,6 +59,24 @@ bool IsMated(const Position& pos) {
   return pos.inCheck && LegalMoves(pos, legal) == 0;
 }
 
+// The move of pos that leads to the mate `remaining` plies on (1 or 2: the
+// mate itself, or a reply that is mated at once), 0 when none does or the
+// mate is farther. It finds the end of a line whose mate the quiescence
+// search found, or whose table entry did not take the node's move: the table
+// knows no move there.
+Move MoveToNearMate(const Position& pos, int remaining) {
+  if (remaining < 1 || remaining > 2) return 0;
+  MoveList legal;
+  LegalMoves(pos, legal);
+  for (int i = 0; i < legal.count; ++i) {
+    Position child = pos;
+    MakeMove(child, legal.entries[i].move);
+    if (remaining == 1 ? IsMated(child) : MoveToNearMate(child, 1) != 0)
+      return legal.entries[i].move;
+  }
+  return 0;
+}
+
 } // namespace
 
 int CompleteMateLine(const TranspositionTable& tt, const Position& root, const Move* pv, int score,
@@ -81,6 +99,7 @@ int CompleteMateLine(const TranspositionTable& tt, const Position& root, const M
       next = static_cast<Move>(TtHashMove(tt, pos.key));
       if (next != 0 && !IsLegal(pos, next)) next = 0;
     }
+    if (next == 0) next = MoveToNearMate(pos, plies - length);
     if (next == 0) break;
     line[length++] = next;
     MakeMove(pos, next);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "search/classic/think.h"
+#include "search/modern/tables.h"
 #include "search/principal_variation.h"
 #include "search/root_moves.h"
 #include "search/scores.h"
@@ -63,6 +64,13 @@ void ForwardCurrentMove(void* context, Move move, int number, int nodes) {
   owner.currentMove(owner.context, move, number, nodes);
 }
 
+// Every Modern worker of the search evaluates with the options' network, or
+// with the terms when there is none.
+void HandNetwork(HelperWorkers& helpers, SearchWorker& main, const Network* network) {
+  main.modern->network = network;
+  for (int i = 0; i < helpers.count; ++i) helpers.helpers[i].worker.modern->network = network;
+}
+
 int SearchOnMainWorker(SearchWorker& main, HelperWorkers& helpers, HashTables& tables,
                        const Game& game, const SearchLimits& limits, const SearchReports& reports,
                        const SearchOptions& options) {
@@ -80,6 +88,7 @@ int SearchOnMainWorker(SearchWorker& main, HelperWorkers& helpers, HashTables& t
   SearchOptions chosen = options;
   if (chosen.style == SearchStyle::Modern && !PrepareModernTables(helpers, main))
     chosen.style = SearchStyle::Classic;
+  if (chosen.style == SearchStyle::Modern) HandNetwork(helpers, main, chosen.network);
   // The helpers take the table's generation before the main worker moves it on.
   if (helpers.count > 0) {
     StartHelpers(helpers, tables, game, limits, chosen);

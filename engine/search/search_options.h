@@ -1,12 +1,14 @@
 // What a tool may choose beyond what the host can ask for: the search style,
 // the number of threads, the number of principal variations, the root moves
-// to consider and whether mate lines are completed. The defaults are the host's search, node for
-// node.
+// to consider, whether mate lines are completed and the network Modern
+// evaluates with. The defaults are the host's search, node for node.
 #pragma once
 
 #include <cstdint>
 
 #include "board/move.h"
+
+struct Network;
 
 enum class SearchStyle : uint8_t { Classic, Modern };
 
@@ -23,6 +25,10 @@ struct SearchOptions {
   // CompleteMateLine in search/principal_variation.h); the search itself is
   // the same. Off for the host, whose variations are the search's own.
   bool completeMateLines = false;
+  // The network the Modern search evaluates with, owned by the tool and left
+  // as it is until the search returns; null: the hand-made terms. The host's
+  // search never has one, and Classic never reads it.
+  const Network* network = nullptr;
 };
 
 // True when the root is searched for more than one line or over fewer moves.

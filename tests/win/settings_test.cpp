@@ -1,6 +1,7 @@
 // The host's choice of search in its "Velmoral.ini", read by Windows' own
 // profile reader: Search=Modern in section Korvane makes the module search
-// the bench positions node for node as the Linux build's Modern bench.
+// the bench positions node for node as the Linux build's Modern bench with
+// the terms.
 #include "win/engine_host.h"
 
 #include <cstdio>
@@ -11,7 +12,8 @@
 namespace {
 
 // KORVANE_LINUX_MODERN_BENCH holds "<depth> <nodes>", the last line's total
-// of `korvane bench <depth> --search modern` of the Linux build.
+// of `korvane bench <depth> --search modern --eval terms` of the Linux build:
+// the module, which has no network, evaluates with the terms.
 TEST_F(EngineHost, SearchModernOfTheIniPlaysTheModernBench) {
   const char* linuxBench = std::getenv("KORVANE_LINUX_MODERN_BENCH");
   int depth = 0;

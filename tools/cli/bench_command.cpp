@@ -2,7 +2,9 @@
 // the exports, each after a fresh Eng1, so that the total node count is a
 // signature of the engine's behaviour; the last line is the total and speed.
 // The Classic search is the module's; --search modern runs the engine linked
-// into korvane with the Modern search, whose total is a signature of its own.
+// into korvane with the Modern search, whose total is a signature of its own
+// with each evaluation: the built-in network's (the default), another
+// file's, or the terms'.
 #include "cli/commands.h"
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "common/engine_loader.h"
 #include "common/game_record.h"
 #include "common/host_callback.h"
+#include "common/network_choice.h"
 #include "host/byte_order.h"
 #include "host/linked_engine.h"
 #include "host/records.h"
@@ -24,12 +27,25 @@ namespace {
 
 int LastNodes = 0;
 
-int RunBench(int depth, const std::string& search) {
+struct BenchOptions {
+  int depth = BenchDefaultDepth;
+  std::string search = "classic";
+  EvalChoice eval;
+};
+
+int RunBench(const BenchOptions& o) {
   EngineApi api;
-  if (search == "modern") {
-    LinkEngine(api);
+  Network network;
+  if (o.search == "modern") {
     SearchOptions options;
     options.style = SearchStyle::Modern;
+    std::string fault;
+    options.network = LoadChosenNetwork(o.eval, network, fault);
+    if (!fault.empty()) {
+      std::fprintf(stderr, "korvane bench: %s\n", fault.c_str());
+      return 2;
+    }
+    LinkEngine(api);
     SetSearchOptions(options);
   } else if (const std::string problem = LoadEngine(api); !problem.empty()) {
     std::fprintf(stderr, "korvane bench: %s\n", problem.c_str());
@@ -43,7 +59,7 @@ int RunBench(int depth, const std::string& search) {
       nodes(NodeRecordSize), settings(SettingsRecordSize);
   HostClock clock;
   clock.mode = 2;
-  clock.fixedDepth = static_cast<int16_t>(depth);
+  clock.fixedDepth = static_cast<int16_t>(o.depth);
   long long total = 0;
   double seconds = 0;
   int index = 0;
@@ -77,21 +93,25 @@ int RunBench(int depth, const std::string& search) {
 } // namespace
 
 void AddBenchCommand(CLI::App& app) {
-  auto depth = std::make_shared<int>(BenchDefaultDepth);
-  auto search = std::make_shared<std::string>("classic");
-  Command& command = AddCommand(app, "bench", "[depth] [--search classic|modern]",
-                                "fixed-depth searches of built-in positions: nodes and speed",
-                                [depth, search] { return RunBench(*depth, *search); });
+  auto o = std::make_shared<BenchOptions>();
+  Command& command = AddCommand(
+      app, "bench", "[depth] [--search classic|modern] [--eval net|terms] [--evalfile FILE]",
+      "fixed-depth searches of built-in positions: nodes and speed", [o] { return RunBench(*o); });
   command
-      .add_option("depth", *depth,
+      .add_option("depth", o->depth,
                   "the depth of each search, 1 to " + std::to_string(MaxFixedDepth) + " (" +
                       std::to_string(BenchDefaultDepth) + " by default, which gives " +
                       std::to_string(BenchSignatureNodes) + " nodes)")
       ->check(WholeNumber(1, MaxFixedDepth));
   command
-      .add_option("--search", *search,
+      .add_option("--search", o->search,
                   "the search style: classic (the engine module's, the default) or modern (the "
-                  "linked engine's, a signature of its own)")
+                  "linked engine's, a signature of its own: " +
+                      std::to_string(ModernBenchSignatureNodes) +
+                      " nodes with the built-in network, " +
+                      std::to_string(ModernTermsBenchSignatureNodes) + " with the terms)")
       ->type_name("STYLE")
       ->check(CLI::IsMember({"classic", "modern"}));
+  AddEvalOptions(command, o->eval);
+  command.parse_complete_callback([o] { RequireModernForEval(o->eval, o->search == "modern"); });
 }

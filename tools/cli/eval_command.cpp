@@ -1,6 +1,7 @@
 // `korvane eval`: the static evaluation of a position, imported through the
 // host's game record and taken as the root of a search, term by term for each
-// side, then the value alone.
+// side, then the value alone; with --search modern the terms with Modern's
+// weights, then the network's value beside them.
 #include "cli/commands.h"
 
 #include <cstdio>
@@ -9,9 +10,13 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/default_network.h"
 #include "common/game_record.h"
+#include "common/network_choice.h"
 #include "eval/eval_trace.h"
 #include "eval/game_stage.h"
+#include "eval/network.h"
+#include "eval/network_accumulator.h"
 #include "host/import_position.h"
 #include "search/hash_tables.h"
 
@@ -33,7 +38,18 @@ void PrintValue(int cp) {
 struct EvalOptions {
   std::string fen;
   std::vector<std::string> moves;
+  std::string search = "classic";
+  EvalChoice eval;
 };
+
+// The network's value of the position, from the side to move's view, as a
+// search's root sees it.
+int NetworkValueOf(const Network& network, const Position& pos) {
+  NetworkStack stack;
+  if (!PrepareNetworkStack(stack, network)) return 0;
+  RefreshAccumulator(network, stack, 0, pos);
+  return EvaluateNetwork(network, stack, 0, pos.sideToMove);
+}
 
 int RunEval(const EvalOptions& o) {
   std::vector<uint8_t> record;
@@ -51,6 +67,13 @@ int RunEval(const EvalOptions& o) {
     return 2;
   }
   const Position& pos = imported.rootPosition;
+  const bool modern = o.search == "modern";
+  Network network;
+  std::string fault;
+  if (modern && LoadChosenNetwork(o.eval, network, fault) == nullptr) {
+    std::fprintf(stderr, "korvane eval: %s\n", fault.c_str());
+    return 2;
+  }
   HashTables tables;
   SizeHashTables(tables, 1);
   EvalContext eval{};
@@ -58,7 +81,8 @@ int RunEval(const EvalOptions& o) {
   SetGameStage(eval, pos);
 
   EvalTrace trace;
-  const int value = EvaluateTraced(eval, pos, -WideWindow, WideWindow, trace);
+  const int value = modern ? EvaluateTracedModern(eval, pos, -WideWindow, WideWindow, trace)
+                           : EvaluateTraced(eval, pos, -WideWindow, WideWindow, trace);
 
   const int pawns = pos.pieceLists[WHITE][PAWN].count + pos.pieceLists[BLACK][PAWN].count;
   const int men = pos.pieceCount[WHITE] + pos.pieceCount[BLACK];
@@ -81,6 +105,10 @@ int RunEval(const EvalOptions& o) {
   PrintValue(total);
   std::printf("\n\nEvaluation for the side to move (%s):\n%d\n",
               pos.sideToMove == WHITE ? "White" : "Black", value);
+  if (modern)
+    std::printf("Network %s, %d hidden, for the side to move:\n%d\n",
+                o.eval.evalFile.empty() ? DefaultNetworkName() : o.eval.evalFile.c_str(),
+                network.hidden, NetworkValueOf(network, pos));
   FreeHashTables(tables);
   return 0;
 }
@@ -89,8 +117,17 @@ int RunEval(const EvalOptions& o) {
 
 void AddEvalCommand(CLI::App& app) {
   auto o = std::make_shared<EvalOptions>();
-  Command& command = AddCommand(app, "eval", "\"<FEN>|startpos\" [moves]",
-                                "the static evaluation, term by term", [o] { return RunEval(*o); });
+  Command& command = AddCommand(
+      app, "eval", "\"<FEN>|startpos\" [moves] [--search classic|modern] [--evalfile FILE]",
+      "the static evaluation, term by term", [o] { return RunEval(*o); });
   AddPositionArgument(command, o->fen);
   AddMovesArgument(command, o->moves);
+  command
+      .add_option("--search", o->search,
+                  "the style whose evaluation is shown: classic (the default) or modern (its "
+                  "terms, and its network's value)")
+      ->type_name("STYLE")
+      ->check(CLI::IsMember({"classic", "modern"}));
+  AddEvalFileOption(command, o->eval);
+  command.parse_complete_callback([o] { RequireModernForEval(o->eval, o->search == "modern"); });
 }

@@ -26,6 +26,7 @@
 #include "common/engine_loader.h"
 #include "common/game_record.h"
 #include "common/host_callback.h"
+#include "common/network_choice.h"
 #include "common/tablebase_settings.h"
 #include "host/byte_order.h"
 #include "host/linked_engine.h"
@@ -58,6 +59,7 @@ struct ThinkOptions {
   bool linked = false; // any of the linked engine's options given
   std::string search = "classic";
   SearchOptions searchOptions;
+  EvalChoice eval;
 };
 
 // The record's clock fields for the search mode chosen.
@@ -278,6 +280,17 @@ void Watch(const ThinkOptions& o, void (*stop)()) {
   }
 }
 
+// The network a Modern search evaluates with, loaded into `network` and
+// named in `searchOptions`; false, with the fault told, when it cannot be.
+bool ChooseNetwork(const ThinkOptions& options, Network& network, SearchOptions& searchOptions) {
+  if (!options.linked || searchOptions.style != SearchStyle::Modern) return true;
+  std::string fault;
+  searchOptions.network = LoadChosenNetwork(options.eval, network, fault);
+  if (fault.empty()) return true;
+  std::fprintf(stderr, "korvane think: %s\n", fault.c_str());
+  return false;
+}
+
 int RunThink(const ThinkOptions& options) {
   std::vector<uint8_t> game;
   std::string note;
@@ -293,6 +306,9 @@ int RunThink(const ThinkOptions& options) {
   for (const std::string& text : options.moves) MakeMove(root, ParseUciMove(root, text));
 
   EngineApi api;
+  Network network;
+  SearchOptions searchOptions = options.searchOptions;
+  if (!ChooseNetwork(options, network, searchOptions)) return 2;
   if (options.linked) {
     LinkEngine(api);
   } else if (const std::string problem = LoadEngine(api); !problem.empty()) {
@@ -315,7 +331,7 @@ int RunThink(const ThinkOptions& options) {
   State.showLines = options.linked && options.searchOptions.multiPv > 1;
   SetFunc3Handler(OnReport);
   if (options.linked) {
-    SetSearchOptions(options.searchOptions);
+    SetSearchOptions(searchOptions);
     SetLineReport(OnLine, nullptr);
   }
   StopEngine = api.stop;
@@ -365,7 +381,8 @@ void AddThinkCommand(CLI::App& app) {
   Command& command = AddCommand(app, "think",
                                 "\"<FEN>|startpos\" [moves] [--time S | --clock S --inc S "
                                 "--movestogo N | --depth N | --infinite] [--hash MB] "
-                                "[--search classic|modern] [--threads N] [--multipv N]",
+                                "[--search classic|modern] [--eval net|terms] [--evalfile FILE] "
+                                "[--threads N] [--multipv N]",
                                 "search a position and show each report", [o] {
                                   SetClockMode(*o);
                                   return RunThink(*o);
@@ -423,6 +440,7 @@ void AddThinkCommand(CLI::App& app) {
           ->type_name("N")
           ->check(WholeNumber(1, MaxMultiPv)),
   };
+  AddEvalOptions(command, o->eval);
   for (CLI::Option* option : clock) option->excludes(time)->excludes(depth)->excludes(infinite);
   time->excludes(depth)->excludes(infinite);
   depth->excludes(infinite);
@@ -430,6 +448,7 @@ void AddThinkCommand(CLI::App& app) {
     RefuseMovesAfterOptions(command);
     o->linked = linked[0]->count() + linked[1]->count() + linked[2]->count() > 0;
     o->searchOptions.style = o->search == "modern" ? SearchStyle::Modern : SearchStyle::Classic;
+    RequireModernForEval(o->eval, o->searchOptions.style == SearchStyle::Modern);
     if (infinite->count() > 0)
       o->limit = Limit::Infinite;
     else if (depth->count() > 0)

@@ -6,8 +6,11 @@ constexpr int BenchDefaultDepth = 8;
 // The total nodes of the positions at the default depth: a signature of the
 // engine's behaviour that any change to its search or evaluation changes.
 constexpr long long BenchSignatureNodes = 17259988;
-// The same for `korvane bench --search modern`, the Modern search's own.
-constexpr long long ModernBenchSignatureNodes = 210433;
+// The same for `korvane bench --search modern`, the Modern search's own,
+// with the built-in network (a new tools/common/default.nnue changes it) and
+// with the hand-made terms (--eval terms).
+constexpr long long ModernBenchSignatureNodes = 4293466;
+constexpr long long ModernTermsBenchSignatureNodes = 210433;
 constexpr int BenchHashMb = 16;
 
 constexpr const char* BenchPositions[] = {

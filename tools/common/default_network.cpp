@@ -28,3 +28,7 @@ extern "C" const uint32_t DefaultNetworkSize asm("korvane_default_network_size")
 std::span<const uint8_t> DefaultNetworkFile() {
   return {DefaultNetworkBytes, DefaultNetworkSize};
 }
+
+const char* DefaultNetworkName() {
+  return KORVANE_DEFAULT_NETWORK_NAME;
+}

@@ -7,3 +7,5 @@
 #include <span>
 
 std::span<const uint8_t> DefaultNetworkFile();
+// The name of the file it was built from, by which the tools show it.
+const char* DefaultNetworkName();

@@ -16,6 +16,7 @@
 
 #include "common/command_line.h"
 #include "common/game_record.h"
+#include "common/network_choice.h"
 #include "common/tablebase_settings.h"
 #include "datagen/datagen.h"
 #include "datagen/openings.h"
@@ -32,6 +33,8 @@ struct CommandOptions {
   long long nodes = static_cast<long long>(SelfPlaySettings{}.nodes);
   std::string openings, tables;
   bool seedGiven = false, tablesGiven = false;
+  EvalChoice eval;
+  Network network;
 };
 
 std::atomic<int> Interrupted{0};
@@ -69,6 +72,12 @@ int RunDatagenCommand(CommandOptions& o) {
   run.games = static_cast<uint64_t>(o.games);
   run.play.nodes = static_cast<uint64_t>(o.nodes);
   if (o.seedGiven) run.seed = static_cast<uint64_t>(o.seed);
+  std::string fault;
+  run.play.network = LoadChosenNetwork(o.eval, o.network, fault);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "korvane datagen: %s\n", fault.c_str());
+    return 2;
+  }
   if (o.openings.empty()) {
     run.openings = BenchOpenings();
   } else if (const std::string problem = ReadOpenings(o.openings, run.openings); !problem.empty()) {
@@ -116,7 +125,8 @@ void AddDatagenCommand(CLI::App& app) {
   AdjudicationSettings& adjudication = play.adjudication;
   Command& command = AddCommand(
       app, "datagen",
-      "--output FILE [--positions N] [--games N] [--nodes N] [--depth D] [--threads N] [--hash MB] "
+      "--output FILE [--positions N] [--games N] [--nodes N] [--depth D] [--eval net|terms] "
+      "[--evalfile FILE] [--threads N] [--hash MB] "
       "[--random-plies K] [--record-from PLY] [--openings FILE] [--seed S] [--tables DIRS] "
       "[--win-score CP] [--win-plies N] [--draw-score CP] [--draw-plies N] [--draw-from MOVE]",
       "self-play games that append training data to a file", [o] { return RunDatagenCommand(*o); });
@@ -145,6 +155,7 @@ void AddDatagenCommand(CLI::App& app) {
                       std::to_string(MaxFixedDepth) + " (default: no limit)")
       ->type_name("D")
       ->check(WholeNumber(1, MaxFixedDepth));
+  AddEvalOptions(command, o->eval);
   AddThreadsOption(command, o->run.threads);
   AddHashOption(command, play.hashMb, "the hash tables of each game thread");
   command

@@ -58,12 +58,10 @@ std::string ParsePositionLine(const std::string& line, Position& pos) {
 
 // "" when a game can start from pos: a record holds its men and it has a move.
 std::string CheckOpening(const Position& pos) {
-  if (__builtin_popcountll(pos.men) > TrainingMaxMen) {
-    // Built up step by step: GCC 12 warns of a false overlap in the chained +.
-    std::string problem = "more than ";
-    problem += std::to_string(TrainingMaxMen);
-    return problem + " men";
-  }
+  if (__builtin_popcountll(pos.men) > TrainingMaxMen)
+    // Appended rather than summed, which the 32-bit Windows compiler takes
+    // for an overlapping copy (-Wrestrict).
+    return std::string("more than ").append(std::to_string(TrainingMaxMen)).append(" men");
   MoveList legal;
   if (LegalMoves(pos, legal) == 0) return "no legal move";
   return "";

@@ -55,8 +55,8 @@ void FillGame(const std::vector<Position>& line, Game& game) {
   game.gameLength = back + 1;
 }
 
-// The search every move gets: Modern on one thread, with the evaluation
-// these options choose (a choice of evaluation for the data is set here).
+// The search every move gets: Modern on one thread, with the settings'
+// evaluation.
 MoveChoice SearchMove(SelfPlayEngine& engine, const SelfPlaySettings& settings,
                       const std::vector<Position>& line, const std::atomic<int>& stop) {
   Game game{};
@@ -67,6 +67,7 @@ MoveChoice SearchMove(SelfPlayEngine& engine, const SelfPlaySettings& settings,
   limits.stop = &stop;
   SearchOptions options;
   options.style = SearchStyle::Modern;
+  options.network = settings.network;
   MoveChoice choice;
   const SearchReports reports{&choice, NoDepth, NoCurrentMove, KeepScore, nullptr};
   choice.move = static_cast<Move>(

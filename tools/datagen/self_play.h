@@ -12,6 +12,7 @@
 
 #include "board/position.h"
 #include "datagen/game_end.h"
+#include "eval/network.h"
 #include "search/hash_tables.h"
 #include "search/lazy_smp.h"
 #include "search/search_state.h"
@@ -23,6 +24,9 @@ struct SelfPlaySettings {
   int randomPlies = 8;
   int recordFromPly = 16; // earlier positions are played but not written
   AdjudicationSettings adjudication;
+  // The network every search evaluates with, shared by the game threads and
+  // left as it is during the run; null: the hand-made terms.
+  const Network* network = nullptr;
 };
 
 // The engine of one game thread: its worker and tables, cleared before

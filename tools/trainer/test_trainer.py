@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Tests of the trainer: the data records, the network file and its integer
-evaluation, and tiny training runs. Exits with 77 (ctest's SKIP_RETURN_CODE)
-and a "skipped" line where torch, numpy or matplotlib is missing.
-Usage: /usr/bin/python3 tools/trainer/test_trainer.py [-v]"""
+evaluation, and tiny training runs, one of them loaded by the engine when the
+environment names a built `korvane` (KORVANE=path; ctest does). Exits with 77
+(ctest's SKIP_RETURN_CODE) and a "skipped" line where torch, numpy or
+matplotlib is missing.
+Usage: [KORVANE=build/release/korvane] /usr/bin/python3 tools/trainer/test_trainer.py [-v]"""
 
 import importlib.util
 import sys
@@ -17,6 +19,7 @@ import contextlib  # noqa: E402 (after the check above)
 import io
 import os
 import struct
+import subprocess
 import tempfile
 import unittest
 import zlib
@@ -210,6 +213,28 @@ class TinyTraining(unittest.TestCase):
             real = net_model.forward(weights, net.activation, net_model.as_tensors(batch))
         difference = np.abs(engine - real.numpy() * net_file.SCALE)
         self.assertLess(difference.mean(), 3, difference.max())
+
+    def test_the_engine_loads_a_trained_network_and_values_as_evaluate_py(self):
+        korvane = os.environ.get("KORVANE")
+        if not korvane:
+            self.skipTest("KORVANE names no built korvane")
+        # A learning rate that moves the values well away from 0 in one epoch.
+        path, _ = self.run_trainer("engine.nnue", "--epochs", "1", "--lr", "0.01")
+        fens = ["rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9",
+                "3qk3/8/8/8/8/8/8/4K3 w - - 0 1", "r3k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",
+                ROOK_ENDING]
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "evaluate.py")
+        printed = subprocess.run([sys.executable, script, path, *fens], check=True,
+                                 capture_output=True, text=True).stdout.splitlines()
+        values = [line.split()[0] for line in printed[1:]]
+        self.assertEqual(len(values), len(fens))
+        self.assertGreater(max(abs(int(v)) for v in values), 100)
+        for text, value in zip(fens, values):
+            command = [korvane, "eval", "--search", "modern", "--evalfile", path, text]
+            shown = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+            self.assertIn(f"Network {path}, 256 hidden", shown)
+            self.assertEqual(shown.splitlines()[-1], value, text)
 
     def test_a_seed_repeats_a_run_and_resuming_goes_on_the_same(self):
         def contents(path):

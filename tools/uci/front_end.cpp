@@ -25,6 +25,8 @@
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "common/command_line.h"
+#include "common/default_network.h"
+#include "common/network_choice.h"
 #include "common/tablebase_settings.h"
 #include "tools_platform/pipe.h"
 #include "uci/engine_reports.h"
@@ -189,6 +191,10 @@ int RunUci(const UciOptions& options) {
     return 1;
   }
   ParseFen(StartFen, s.game.current);
+  // The built-in network, once; without it Modern has the terms.
+  if (const NetworkLoad load = LoadNamedNetwork(s.network.network, ""); !load.loaded)
+    std::fprintf(stderr, "korvane uci: the built-in network: %s\n", load.fault.c_str());
+  s.network.name = DefaultNetworkName();
   ReadConfigurationDefaults(s.settings);
   ListenToEngine(s);
   s.random = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());

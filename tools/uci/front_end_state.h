@@ -19,6 +19,7 @@
 #include "board/position.h"
 #include "common/engine_loader.h"
 #include "egtb/tb_adapter.h"
+#include "eval/network.h"
 #include "search/search_options.h"
 #include "uci/strength.h"
 #include "uci/time_manager.h"
@@ -56,6 +57,15 @@ struct UciSettings {
   bool analyseMode = false;
   bool limitStrength = false;
   int strengthElo = DefaultStrengthElo;
+};
+
+// The network the Modern search evaluates with: EvalFile's, loaded at
+// setoption (between searches) and kept while a file is refused, unless
+// Evaluation asks for the terms.
+struct UciNetwork {
+  Network network;  // hidden 0: none could be loaded, the terms
+  std::string name; // the EvalFile value it came from
+  bool terms = false;
 };
 
 // The position of the last position command.
@@ -146,6 +156,7 @@ struct InfoShown {
 struct UciState {
   EngineSession session;
   UciSettings settings;
+  UciNetwork network;
   GamePosition game;
   SearchControl control;
   SearchPlan plan;

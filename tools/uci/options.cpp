@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "common/command_line.h"
+#include "common/default_network.h"
+#include "common/network_choice.h"
 #include "common/tablebase_settings.h"
 #include "uci/engine_session.h"
 #include "uci/info_output.h"
@@ -146,6 +148,34 @@ const UciOption Options[] = {
          s.settings.searchOptions.style = SearchStyle::Modern;
        else
          InfoString("Search must be Classic or Modern; ignored");
+       return Takes::Effect;
+     }},
+    // A network file, or the built-in network by its name (or no value);
+    // a file that is refused leaves the network that was loaded.
+    {"EvalFile", true,
+     [](const UciState&) { return std::string("string default ") + DefaultNetworkName(); },
+     [](UciState& s, const OptionSetting& o) {
+       const std::string name = o.value == "<empty>" ? "" : o.value;
+       const NetworkLoad load = LoadNamedNetwork(s.network.network, name);
+       if (!load.loaded) {
+         InfoString("EvalFile " + name + " refused: " + load.fault + "; keeping " +
+                    (s.network.network.hidden > 0 ? "the network " + s.network.name
+                                                  : std::string("the terms")));
+         return Takes::Effect;
+       }
+       s.network.name = name.empty() ? DefaultNetworkName() : name;
+       InfoString("network " + s.network.name +
+                  " loaded: " + std::to_string(s.network.network.hidden) + " hidden");
+       return Takes::Effect;
+     }},
+    {"Evaluation", true,
+     [](const UciState&) { return std::string("combo default Net var Net var Terms"); },
+     [](UciState& s, const OptionSetting& o) {
+       const std::string choice = Lower(o.value);
+       if (choice == "net" || choice == "terms")
+         s.network.terms = choice == "terms";
+       else
+         InfoString("Evaluation must be Net or Terms; ignored");
        return Takes::Effect;
      }},
     {"UCI_LimitStrength", true, [](const UciState&) { return std::string("check default false"); },

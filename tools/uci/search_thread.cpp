@@ -111,11 +111,14 @@ void PlanClock(SearchPlan& plan, int moveOverheadMs, bool ownRule) {
   plan.deadlineMs = plan.moveTimes.hardLimitMs;
 }
 
-// The linked engine's options for this go: the settings, the root moves
-// named (with a note for each word left out) and the strength limit's lines.
+// The linked engine's options for this go: the settings, the network, the
+// root moves named (with a note for each word left out) and the strength
+// limit's lines.
 SearchOptions OptionsForGo(UciState& s, const GoRequest& go, std::vector<std::string>& notes) {
   SearchOptions options = s.settings.searchOptions;
   options.threads = s.session.searchThreads;
+  const UciNetwork& net = s.network;
+  options.network = net.terms || net.network.hidden == 0 ? nullptr : &net.network;
   if (!go.searchMoves.empty() && !s.session.engine.linked) {
     notes.push_back("searchmoves needs the engine linked into korvane; searching every move");
   } else if (!go.searchMoves.empty()) {

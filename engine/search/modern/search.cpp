@@ -197,6 +197,7 @@ inline bool PlayNext(SearchWorker& w, MoveList& list, int i, int ply) {
   Position& child = w.plyStack[ply + 1];
   CopyPosition(child, w.plyStack[ply]);
   if (!MakeMove(child, list.entries[i].move) || !CountModernNode(w)) return false;
+  FollowMove(w, ply, list.entries[i].move);
   w.pollCounter += 1;
   return true;
 }
@@ -239,7 +240,7 @@ constexpr int SearchOn = std::numeric_limits<int>::min();
 [[gnu::always_inline]] inline void EvaluateNode(SearchWorker& w, ModernNode& node) {
   ModernTables& m = *w.modern;
   const int ply = node.ply;
-  const int staticEval = node.inCheck ? NoEval : ModernEvaluate(w, node.pos, -MateScore, MateScore);
+  const int staticEval = node.inCheck ? NoEval : ModernEvaluate(w, ply, -MateScore, MateScore);
   node.staticEval = staticEval;
   m.staticEval[ply] = staticEval;
   node.eval =
@@ -279,6 +280,7 @@ constexpr int SearchOn = std::numeric_limits<int>::min();
     if (!CountModernNode(w)) return 0;
     w.modern->pieceTo[node.ply] = 0;
     MakeNullMove(node.pos, w.plyStack[node.ply + 1]);
+    FollowNullMove(w, node.ply);
     const int v = -ModernSearch(w, -beta, -beta + 1, depth - r, node.ply + 1, !node.cutNode);
     if (w.modern->aborted) return 0;
     if (v >= beta) return v >= ModernDecisive ? beta : v;
@@ -468,6 +470,7 @@ int SearchMoves(SearchWorker& w, ModernNode& node, int singularExtension) {
     moveCount += 1;
     const bool givesCheck = child.inCheck != 0;
     if (!CountModernNode(w)) return 0;
+    FollowMove(w, ply, move);
     w.pollCounter += 1;
     m.pieceTo[ply] = PieceToOf(pos, move);
     int extension = 0;
@@ -562,7 +565,7 @@ int ModernQuiesce(SearchWorker& w, int alpha, int beta, int ply) {
     return best;
   }
 
-  const int eval = ModernEvaluate(w, pos, alpha, beta);
+  const int eval = ModernEvaluate(w, ply, alpha, beta);
   if (ply >= QuiescePlyLimit || eval >= beta) return eval;
   if (eval > alpha) alpha = eval;
   int best = eval;

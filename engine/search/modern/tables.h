@@ -1,11 +1,14 @@
 // What the Modern search keeps per worker beside the shared records: its
-// history tables, its per-ply values and the root's moves. Fixed arrays, so
-// that a search allocates nothing.
+// history tables, its per-ply values, the root's moves and the network's
+// accumulators. Fixed arrays (the accumulators' storage taken before the
+// search, when the network's size changed), so that a search allocates
+// nothing.
 #pragma once
 
 #include <cstdint>
 
 #include "board/move.h"
+#include "eval/network_accumulator.h"
 
 // More than the worker's plies (search/search_state.h checks it).
 constexpr int ModernPlies = 64;
@@ -41,4 +44,10 @@ struct ModernTables {
 
   int rootCount;
   ModernRootMove root[MaxMoves];
+
+  // The network this worker evaluates with, handed in before each search
+  // (null: the terms), and its accumulators per ply, which follow every move
+  // the search makes.
+  const Network* network;
+  NetworkStack networkStack;
 };

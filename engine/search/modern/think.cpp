@@ -60,6 +60,7 @@ int SearchModernRoot(SearchWorker& w, int alpha, int beta, DepthPlies depth, int
       m.aborted = true;
       return best;
     }
+    FollowMove(w, 0, r.move);
     w.pollCounter += 1;
     m.pieceTo[0] = PieceToOf(root, r.move);
     if (reports && depth > CurrentMoveReportDepth)
@@ -136,6 +137,18 @@ void ReportModernIteration(SearchWorker& w, int lines, const RootPolicy& policy)
       w.reports.line(w.reports.context, k, lines, m.root[k].pv, m.root[k].score, w.nodeCount);
 }
 
+// The network's accumulators sized for it and refreshed at the root, the
+// only full refresh of the search; without their memory the search
+// evaluates with the terms.
+void PrepareNetwork(ModernTables& m, const Position& root) {
+  if (m.network == nullptr) return;
+  if (!PrepareNetworkStack(m.networkStack, *m.network)) {
+    m.network = nullptr;
+    return;
+  }
+  RefreshAccumulator(*m.network, m.networkStack, 0, root);
+}
+
 } // namespace
 
 int ThinkModern(SearchWorker& w, HashTables& tables, const Game& game, const SearchLimits& limits,
@@ -145,7 +158,8 @@ int ThinkModern(SearchWorker& w, HashTables& tables, const Game& game, const Sea
   w.startDepth = 1;
   AgeModernTables(m);
   w.plyStack[0] = root;
-  m.staticEval[0] = root.inCheck ? -MateScore : ModernEvaluate(w, root, -MateScore, MateScore);
+  PrepareNetwork(m, root);
+  m.staticEval[0] = root.inCheck ? -MateScore : ModernEvaluate(w, 0, -MateScore, MateScore);
   m.pieceTo[0] = 0;
   CollectModernRootMoves(m, root, policy);
   if (m.rootCount == 0) return 0;
