@@ -26,6 +26,12 @@ std::vector<uint8_t> DefaultBytes() {
   return {bytes.begin(), bytes.end()};
 }
 
+// A small network of 32 hidden for the tables of broken files, whose sizes
+// and offsets they name: the built-in one may be of any size.
+std::vector<uint8_t> SmallNetworkFile() {
+  return RandomNetworkFile(32, SquaredClippedRelu, 7);
+}
+
 int ValueOf(const Network& network, const std::string& fen) {
   NetworkStack stack;
   EXPECT_TRUE(PrepareNetworkStack(stack, network));
@@ -42,28 +48,29 @@ TEST(NetworkLoader, DefaultNetworkIsTheRepositoryFile) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(DefaultNetworkFile().data()) % 64, 0u);
 }
 
-// The placeholder network's values (tools/common/default.nnue): these change
-// with the file, and must be taken anew when a trained network replaces it.
+// The built-in network's values (tools/common/default.nnue), as the trainer's
+// evaluate.py prints them: these change with the file, and are taken anew
+// when another network replaces it.
 TEST(NetworkLoader, DefaultNetworkEvaluatesFixedPositions) {
   Network network;
   const NetworkLoad load = LoadNetwork(network, DefaultNetworkFile());
   ASSERT_TRUE(load.loaded) << load.fault;
-  EXPECT_EQ(network.hidden, 32);
+  EXPECT_EQ(network.hidden, 256);
   EXPECT_EQ(network.activation, SquaredClippedRelu);
   const struct {
     const char* fen;
     int value;
   } cases[] = {
-      {StartFen, -13},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 9},
-      {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 2 9", -56},
-      {"8/5pk1/6p1/8/3K4/8/5P2/8 b - - 0 50", -22},
+      {StartFen, 44},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", -41},
+      {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 2 9", -315},
+      {"8/5pk1/6p1/8/3K4/8/5P2/8 b - - 0 50", 216},
   };
   for (const auto& c : cases) EXPECT_EQ(ValueOf(network, c.fen), c.value) << c.fen;
 }
 
 TEST(NetworkLoader, RefusesBrokenFilesAndKeepsTheNetwork) {
-  const std::vector<uint8_t> good = DefaultBytes();
+  const std::vector<uint8_t> good = SmallNetworkFile();
   const size_t size = good.size();
   const std::string sizeText = std::to_string(size);
   using Change = std::function<void(std::vector<uint8_t>&)>;
@@ -138,7 +145,7 @@ TEST(NetworkLoader, RefusesBrokenFilesAndKeepsTheNetwork) {
 // The limits of the output weights' range load, and the clipped activation
 // has no range at all.
 TEST(NetworkLoader, AcceptsOutputWeightsWithinTheirRange) {
-  std::vector<uint8_t> file = DefaultBytes();
+  std::vector<uint8_t> file = SmallNetworkFile();
   const size_t first = file.size() - 4 - 2 * 64;
   WriteI16(file.data(), first, 127);
   WriteI16(file.data(), first + 2, -127);
@@ -171,7 +178,7 @@ TEST(NetworkLoader, ReadsFilesAndNamesMissingOnes) {
   EXPECT_EQ(LoadNetworkFile(network, missing).fault, "network file " + missing + " not found");
   EXPECT_EQ(LoadNetworkFile(network, dir.string()).fault,
             "network file " + dir.string() + " cannot be opened");
-  EXPECT_EQ(network.hidden, 32);
+  EXPECT_EQ(network.hidden, 256);
 }
 
 } // namespace

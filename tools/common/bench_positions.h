@@ -9,7 +9,7 @@ constexpr long long BenchSignatureNodes = 17259988;
 // The same for `korvane bench --search modern`, the Modern search's own,
 // with the built-in network (a new tools/common/default.nnue changes it) and
 // with the hand-made terms (--eval terms).
-constexpr long long ModernBenchSignatureNodes = 4293466;
+constexpr long long ModernBenchSignatureNodes = 212380;
 constexpr long long ModernTermsBenchSignatureNodes = 210433;
 constexpr int BenchHashMb = 16;
 
