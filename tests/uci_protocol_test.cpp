@@ -156,7 +156,8 @@ protected:
   long long BenchTotal() {
     long long total = 0;
     for (const char* fen : BenchPositions) {
-      SendLine(child, "ucinewgame");
+      // As `korvane bench` does: the hash emptied, the histories kept.
+      SendLine(child, "setoption name Clear Hash");
       SendLine(child, std::string("position fen ") + fen);
       long long nodes = 0;
       for (const std::string& line :
@@ -873,17 +874,29 @@ TEST_F(UciProtocolThreads, ClearHashAndNewGameStartAfresh) {
       if (w[i] == "nodes") return std::atoll(w[i + 1].c_str());
     return -1ll;
   };
+  // Clear Hash empties the hash tables alone: Classic, which starts its
+  // history afresh at each search, then searches as it did first.
   SendLine(child, "setoption name Search value Classic");
   SendLine(child, "position startpos");
-  long long fresh = nodes();
+  const long long fresh = nodes();
   ASSERT_GT(fresh, 0);
   EXPECT_LT(nodes(), fresh);
   SendLine(child, "setoption name Clear Hash");
   EXPECT_EQ(nodes(), fresh);
-  nodes();
-  SendLine(child, "ucinewgame");
-  SendLine(child, "position startpos");
-  EXPECT_EQ(nodes(), fresh);
+  // ucinewgame forgets all the searches learnt, Modern's histories too.
+  for (const char* style : {"Classic", "Modern"}) {
+    SCOPED_TRACE(style);
+    SendLine(child, std::string("setoption name Search value ") + style);
+    SendLine(child, "ucinewgame");
+    SendLine(child, "position startpos");
+    const long long first = nodes();
+    ASSERT_GT(first, 0);
+    EXPECT_LT(nodes(), first);
+    nodes();
+    SendLine(child, "ucinewgame");
+    SendLine(child, "position startpos");
+    EXPECT_EQ(nodes(), first);
+  }
 }
 
 // Hash takes effect at setoption, on the engine that runs: a small table

@@ -280,11 +280,11 @@ TEST(UciTranslation, ScoresInUciTerms) {
 
 // Each helper takes a pawn table: no more threads than their tables fit in
 // the room given.
-TEST(UciTranslation, ThreadsKeepTheHelpersPawnTablesWithinMemory) {
+TEST(UciTranslation, ThreadsKeepTheHelpersWithinMemory) {
   constexpr uint64_t Mb = 1 << 20;
   const struct {
     int threads;
-    uint64_t pawnBytes, room;
+    uint64_t helperBytes, room;
     int usable;
   } cases[] = {
       {1024, 6 * Mb, 12288 * Mb, 1024}, {1024, 672 * Mb, 12288 * Mb, 19},
@@ -292,8 +292,8 @@ TEST(UciTranslation, ThreadsKeepTheHelpersPawnTablesWithinMemory) {
       {1024, 672 * Mb, 0, 1024},        {1, 672 * Mb, 1, 1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ThreadsWithinMemory(c.threads, c.pawnBytes, c.room), c.usable)
-        << c.threads << " threads, " << c.pawnBytes / Mb << " MB each, room " << c.room / Mb;
+    EXPECT_EQ(ThreadsWithinMemory(c.threads, c.helperBytes, c.room), c.usable)
+        << c.threads << " threads, " << c.helperBytes / Mb << " MB each, room " << c.room / Mb;
 }
 
 TEST(UciTranslation, HostMovesInUciNotation) {

@@ -22,8 +22,13 @@ void EmptyHashTables(int threads) {
   ClearHashTables(Engine.tables, threads);
 }
 
-void PrepareSearchThreads(int searchThreads) {
+void PrepareSearchThreads(int searchThreads, SearchStyle style) {
   PrepareHelpers(Engine.helpers, searchThreads - 1, Engine.tables);
+  if (style == SearchStyle::Modern) PrepareModernTables(Engine.helpers, Engine.worker);
+}
+
+void ForgetSearches() {
+  ForgetSearches(Engine.worker, Engine.helpers);
 }
 
 void SetLineReport(void (*line)(void*, int, int, const Move*, int, int), void* context) {

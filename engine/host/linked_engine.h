@@ -22,7 +22,9 @@ void SetNodeLimit(uint64_t nodes);
 // the helper workers made ready for a search on `searchThreads` threads.
 void ResizeHashTables(int megabytes, int threads);
 void EmptyHashTables(int threads);
-void PrepareSearchThreads(int searchThreads);
+void PrepareSearchThreads(int searchThreads, SearchStyle style);
+// A new game: the searches forget what the earlier ones taught them.
+void ForgetSearches();
 // Each line of a search of more than one line, on the searching thread (see
 // SearchReports::line); a null `line` drops them.
 void SetLineReport(void (*line)(void* context, int index, int count, const Move* pv, int score,

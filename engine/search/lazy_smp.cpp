@@ -134,6 +134,33 @@ bool PrepareModernTables(HelperWorkers& helpers, SearchWorker& main) {
   return true;
 }
 
+uint64_t HelperBytes(uint32_t mainPawnEntries) {
+  return sizeof(HelperWorker) +
+         sizeof(PawnHashEntry) * uint64_t{std::min(mainPawnEntries, HelperPawnEntries)};
+}
+
+uint64_t ModernTablesBytes() {
+  return sizeof(ModernTables);
+}
+
+namespace {
+
+void ForgetWorker(SearchWorker& w) {
+  w.ordering = OrderingTables{};
+  std::fill(&w.pvTable[0][0], &w.pvTable[0][0] + sizeof(w.pvTable) / sizeof(Move), Move{0});
+  w.lastCompletedDepth = 1;
+  w.prevIterationScore = 0;
+}
+
+} // namespace
+
+void ForgetSearches(SearchWorker& main, HelperWorkers& helpers) {
+  ForgetWorker(main);
+  for (int i = 0; i < helpers.count; ++i) ForgetWorker(helpers.helpers[i].worker);
+  // Value-initialised in place: the histories start at zero again.
+  for (int i = 0; i < helpers.modernTableCount; ++i) new (&helpers.modernTables[i]) ModernTables();
+}
+
 void StartHelpers(HelperWorkers& helpers, const HashTables& tables, const Game& game,
                   const SearchLimits& limits, const SearchOptions& options) {
   helpers.stop.store(0, std::memory_order_relaxed);

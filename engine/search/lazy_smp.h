@@ -78,6 +78,15 @@ void FreeHelpers(HelperWorkers& helpers);
 bool PrepareModernTables(HelperWorkers& helpers, SearchWorker& main);
 // Releases them, for an owner that goes away.
 void FreeModernTables(HelperWorkers& helpers);
+// What each thread beyond the first takes (its worker and its pawn table,
+// beside a main pawn table of `mainPawnEntries`), and what each thread's
+// Modern tables take in a Modern search.
+uint64_t HelperBytes(uint32_t mainPawnEntries);
+uint64_t ModernTablesBytes();
+// Forgets what the searches so far taught the workers (killers, history, the
+// last line and its depth, Modern's tables), for a new game: its first
+// search is then that of a fresh engine.
+void ForgetSearches(SearchWorker& main, HelperWorkers& helpers);
 // Sets the helpers searching the game with the main worker's transposition
 // table, before the main worker's search starts: the game must stay as it is
 // until StopHelpers, which ends their search and returns once every helper

@@ -7,6 +7,7 @@
 #include "host/linked_engine.h"
 #include "host/records.h"
 #include "search/hash_tables.h"
+#include "search/lazy_smp.h"
 #include "tools_platform/physical_memory.h"
 #include "uci/info_output.h"
 
@@ -30,26 +31,27 @@ int ClearThreads() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, MaxClearThreads));
 }
 
-// Each helper worker gets a pawn table of the main one's size: Threads, or
-// as many as let those tables take at most half of the machine's memory,
-// with a note when that is fewer.
+// Threads, or as many as keep the helpers (and in a Modern search every
+// thread's Modern tables) within half of the machine's memory, with a note
+// when that is fewer.
 int UsableSearchThreads(const UciSettings& settings) {
   const int asked = settings.searchOptions.threads;
   uint32_t pawnEntries, ttEntries;
   HashTableSizes(settings.hashMb, pawnEntries, ttEntries);
-  const uint64_t pawnBytes = uint64_t{pawnEntries} * sizeof(PawnHashEntry);
-  const int usable = ThreadsWithinMemory(asked, pawnBytes, PhysicalMemoryBytes() / 2);
+  const bool modern = settings.searchOptions.style == SearchStyle::Modern;
+  const uint64_t threadBytes = HelperBytes(pawnEntries) + (modern ? ModernTablesBytes() : 0);
+  const int usable = ThreadsWithinMemory(asked, threadBytes, PhysicalMemoryBytes() / 2);
   if (usable == asked) return asked;
-  InfoString("Threads " + std::to_string(asked) + " would give the helpers " +
-             std::to_string((asked - 1) * pawnBytes >> 20) + " MB of pawn tables; searching on " +
-             std::to_string(usable) + " threads");
+  InfoString("Threads " + std::to_string(asked) + " would take " +
+             std::to_string((asked - 1) * threadBytes >> 20) +
+             " MB for the helpers; searching on " + std::to_string(usable) + " threads");
   return usable;
 }
 
 // The linked engine's helpers for Threads, before any go needs them.
 void PrepareThreads(EngineSession& session, const UciSettings& settings) {
   session.searchThreads = UsableSearchThreads(settings);
-  PrepareSearchThreads(session.searchThreads);
+  PrepareSearchThreads(session.searchThreads, settings.searchOptions.style);
 }
 
 // Which tables the engine was given, once per path: for a path that the GUI
@@ -119,4 +121,9 @@ void ApplyThreads(EngineSession& session, const UciSettings& settings) {
 void EmptyTables(EngineSession& session) {
   if (!session.engine.linked) return Shutdown(session);
   if (session.initialized) EmptyHashTables(ClearThreads());
+}
+
+void StartNewGame(EngineSession& session) {
+  EmptyTables(session);
+  if (session.engine.linked && session.initialized) ForgetSearches();
 }

@@ -23,6 +23,9 @@ void Shutdown(EngineSession& session);
 void ApplyHash(EngineSession& session, const UciSettings& settings);
 // A new Threads: the helpers are made ready at once when the engine runs.
 void ApplyThreads(EngineSession& session, const UciSettings& settings);
-// Clear Hash and ucinewgame: the linked engine empties its tables at once,
-// the module at its next start.
+// Clear Hash: the linked engine empties its tables at once, the module at
+// its next start.
 void EmptyTables(EngineSession& session);
+// ucinewgame: the same, and the linked engine's searches forget what the
+// earlier ones taught them (killers, history, Modern's tables).
+void StartNewGame(EngineSession& session);

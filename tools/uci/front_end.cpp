@@ -125,8 +125,9 @@ bool Execute(UciState& s, const std::string& line) {
     CommandSetOption(s, std::vector<std::string>(words.begin() + 1, words.end()));
   } else if (command == "ucinewgame") {
     if (WaitUntilIdle(s.control, "ucinewgame")) {
-      // A new game starts with empty hash tables.
-      EmptyTables(s.session);
+      // A new game starts with empty hash tables and searches that have
+      // learnt nothing yet, as a fresh engine's.
+      StartNewGame(s.session);
       CommandPosition(s.game, {"position", "startpos"});
     }
   } else if (command == "position") {

@@ -148,7 +148,8 @@ const UciOption Options[] = {
          s.settings.searchOptions.style = SearchStyle::Modern;
        else
          InfoString("Search must be Classic or Modern; ignored");
-       return Takes::Effect;
+       // Modern's tables for every thread, before the next go.
+       return Takes::Threads;
      }},
     // A network file, or the built-in network by its name (or no value);
     // a file that is refused leaves the network that was loaded.

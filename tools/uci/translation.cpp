@@ -232,9 +232,9 @@ std::string UciScore(int value, int kind) {
   return "";
 }
 
-int ThreadsWithinMemory(int threads, uint64_t pawnTableBytes, uint64_t roomBytes) {
-  if (roomBytes == 0 || pawnTableBytes == 0 || threads <= 1) return std::max(threads, 1);
-  return static_cast<int>(std::min<uint64_t>(roomBytes / pawnTableBytes + 1, threads));
+int ThreadsWithinMemory(int threads, uint64_t helperBytes, uint64_t roomBytes) {
+  if (roomBytes == 0 || helperBytes == 0 || threads <= 1) return std::max(threads, 1);
+  return static_cast<int>(std::min<uint64_t>(roomBytes / helperBytes + 1, threads));
 }
 
 std::string HostMoveToUci(const uint8_t* hostMove) {

@@ -111,10 +111,9 @@ int64_t EstimatedNodes(const NodeReports& reports, int64_t nowUs);
 // side (0: mates with its next move; -1: is mated after its next move).
 std::string UciScore(int value, int kind);
 
-// Threads for a search whose helpers each take a pawn table of
-// `pawnTableBytes`: `threads`, or as many as keep those tables within
-// `roomBytes` (0: no bound), one at least.
-int ThreadsWithinMemory(int threads, uint64_t pawnTableBytes, uint64_t roomBytes);
+// Threads for a search whose helpers each take `helperBytes`: `threads`, or
+// as many as keep the helpers within `roomBytes` (0: no bound), one at least.
+int ThreadsWithinMemory(int threads, uint64_t helperBytes, uint64_t roomBytes);
 
 // A four-byte host move as UCI text, or "" when it names no squares.
 std::string HostMoveToUci(const uint8_t* hostMove);
