@@ -121,6 +121,16 @@ void OrderByEvaluation(SearchWorker& w, const Position& pos, MoveList& list, int
     PawnPrefetch(*w.eval.pawnTable, PawnKeyAfterMove(pos, move), w.eval.gameStage);
 }
 
+// Picks move `next` of the list, when there is one, and sets its child's
+// entries on their way: the move loops pick one move ahead (nothing reorders
+// the list meanwhile), so that they arrive while the move before is searched.
+[[gnu::always_inline]] inline void PickAhead(const SearchWorker& w, const Position& pos,
+                                             MoveList& list, int next) {
+  if (next >= list.count) return;
+  PickNext(list, next);
+  PrefetchChild(w, pos, list.entries[next].move);
+}
+
 inline void RewardCutoff(SearchWorker& w, const Position& pos, Move move, int n) {
   w.ordering.historyTable[MoveFrom(move)][MoveTo(move)] += n + 1;
   Move* killers = w.ordering.killerSlots[pos.sideToMove];
@@ -277,19 +287,11 @@ int Search(SearchWorker& w, int alpha, int beta, DepthUnits depth, int ply) {
   int best = ply - MateScore;
   Move bestMove = 0;
   bool noLegalMove = true;
-  if (list.count > 0) {
-    PickNext(list, 0);
-    PrefetchChild(w, pos, list.entries[0].move);
-  }
+  PickAhead(w, pos, list, 0);
   for (int i = 0; i < list.count; ++i) {
     const Move move = list.entries[i].move;
     if (best >= beta) break;
-    // The next move is picked now (nothing reorders the list meanwhile), so
-    // that its child's entries are on their way while this move is searched.
-    if (i + 1 < list.count) {
-      PickNext(list, i + 1);
-      PrefetchChild(w, pos, list.entries[i + 1].move);
-    }
+    PickAhead(w, pos, list, i + 1);
     if (!CountNode(w)) return 0;
     w.pollCounter += 1;
     Position& child = w.plyStack[ply + 1];
@@ -347,17 +349,11 @@ int SearchRoot(SearchWorker& w, RootPass& pass, int alpha, int beta, DepthUnits 
   int best = -MateScore;
   Move bestMove = 0;
   int searched = 0;
-  if (list.count > 0) {
-    PickNext(list, 0);
-    PrefetchChild(w, pos, list.entries[0].move);
-  }
+  PickAhead(w, pos, list, 0);
   for (int i = 0; i < list.count; ++i) {
     const Move move = list.entries[i].move;
     if (best >= beta) break;
-    if (i + 1 < list.count) {
-      PickNext(list, i + 1);
-      PrefetchChild(w, pos, list.entries[i + 1].move);
-    }
+    PickAhead(w, pos, list, i + 1);
     if ((pass.allowedCount > 0 && !RootMoveListed(pass.allowed, pass.allowedCount, move)) ||
         RootMoveListed(pass.excluded, pass.excludedCount, move))
       continue;
