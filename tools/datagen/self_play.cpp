@@ -95,6 +95,7 @@ void Finish(SelfPlayGame& game, uint8_t result) {
 
 void FreeSelfPlayEngine(SelfPlayEngine& engine) {
   FreeHelpers(engine.helpers);
+  FreeModernTables(engine.helpers);
   FreeHashTables(engine.tables);
   engine.worker.reset();
 }
