@@ -76,7 +76,9 @@ TEST_F(MateDistance, TableMatesScoreAsSearchedMates) {
     const std::string mate = "mate " + std::to_string(c.moves);
     const std::string fen = ShellQuote(c.fen);
     EXPECT_EQ(LastMate(RunCommand(WithTables("think " + fen + " --depth 5")).output), mate);
-    const std::string uci = "printf 'uci\\nposition fen %s\\ngo depth 5\\n' " + fen + " | ";
+    // The input stays open a while: its end would stop the search.
+    const std::string uci =
+        "{ printf 'uci\\nposition fen %s\\ngo depth 5\\n' " + fen + "; sleep 2; } | ";
     EXPECT_EQ(LastMate(RunCommand(uci + WithTables("uci")).output), mate);
 
     const int score = c.moves > 0 ? MateScore - (2 * c.moves - 1) : -(MateScore + 2 * c.moves);

@@ -13,7 +13,7 @@
 #include "board/notation.h"
 #include "egtb/tb_adapter.h"
 #include "search/hash_tables.h"
-#include "search/principal_variation.h"
+#include "search/mate_line.h"
 #include "search/run_search.h"
 #include "search/scores.h"
 #include "support/tb_files.h"
@@ -74,11 +74,13 @@ Outcome Search(const char* fen, const SearchOptions& options, int depth) {
   return out;
 }
 
-// The line is legal and ends in the mate its score claims, at that ply.
+// The line is legal and ends in the mate its score claims, at that ply: the
+// mated side is the one to move after 2k - 1 plies for mate in k, after 2k
+// for mated in k.
 void ExpectMateLine(const char* fen, const Report& r) {
   SCOPED_TRACE("score " + std::to_string(r.score));
-  ASSERT_GT(r.score, DecisiveScore);
-  const size_t plies = static_cast<size_t>(MateScore - r.score);
+  ASSERT_TRUE(r.score > DecisiveScore || r.score < -DecisiveScore);
+  const size_t plies = static_cast<size_t>(MateScore - (r.score > 0 ? r.score : -r.score));
   ASSERT_EQ(r.pv.size(), plies);
   Position pos{};
   ParseFen(fen, pos);
@@ -98,51 +100,83 @@ SearchOptions Completing(SearchStyle style, int multiPv = 1) {
   return options;
 }
 
-TEST(SearchMateLines, AMateLineLeadsToTheMate) {
-  TestEngine engine;
-  // Mate in three: the search's own line stops after the first move.
-  const char* fen = "1Q6/2p5/4N3/6pk/8/5K2/8/5b2 w - - 0 1";
-  for (SearchStyle style : {SearchStyle::Classic, SearchStyle::Modern}) {
-    SCOPED_TRACE(style == SearchStyle::Classic ? "classic" : "modern");
-    const Outcome out = Search(fen, Completing(style), 12);
-    ASSERT_FALSE(out.reported.pvs.empty());
-    ExpectMateLine(fen, out.reported.pvs.back());
-  }
-  // The search is the host's, only its reports are completed.
-  SearchOptions host;
-  const Outcome plain = Search(fen, host, 6);
-  const Outcome completed = Search(fen, Completing(SearchStyle::Classic), 6);
-  EXPECT_EQ(completed.nodes, plain.nodes);
-  EXPECT_EQ(completed.move, plain.move);
-  EXPECT_EQ(completed.reported.pvs.back().score, plain.reported.pvs.back().score);
+// Mates in 1 to 4 for either side, and two to be mated in, each with the
+// distance a best defence gives. Most of them Classic's own line leaves after
+// its first move or two, where its nodes ended at a table hit.
+struct MateCase {
+  const char* fen;
+  int mateIn; // moves of the side to move; negative when it is mated
+};
+constexpr MateCase MateCases[] = {
+    {"1k6/6Q1/8/P2R4/8/2N5/8/2K5 w - - 5 77", 1},
+    {"2k5/8/p7/8/2p5/K7/3q4/4q3 b - - 3 70", 1},
+    {"4k3/6Q1/P7/8/3P4/8/8/1K6 w - - 1 69", 2},
+    {"2k2r2/p1P1b2p/6p1/8/3P1P2/1P5b/r7/2B1K3 b - - 0 31", 2},
+    {"1Q6/2p5/4N3/6pk/8/5K2/8/5b2 w - - 0 1", 3},
+    {"6k1/5p1p/8/3K4/8/2q5/7p/8 b - - 1 64", 3},
+    {"1n5R/1p3k2/2p2B1R/p7/2NP4/3P2P1/PP2PP2/4K3 w - - 1 36", 4},
+    {"8/7n/8/5pb1/8/3n1k1p/8/6K1 b - - 3 73", 4},
+    {"3k4/6Q1/P7/8/3P4/8/8/1K6 b - - 0 68", -2},
+    {"1n5R/1p3k2/2p2B1R/p3N3/3P4/3P2P1/PP2PP2/4K3 b - - 2 36", -3},
+};
+
+int MateScoreOf(int mateIn) {
+  return mateIn > 0 ? MateScore - (2 * mateIn - 1) : -MateScore + 2 * -mateIn;
 }
 
-// Where the table knows no move (a mate the quiescence search found, or an
-// entry that did not take the node's move), the last two plies are found
-// among the legal moves; a mate farther off leaves the line as it was.
-TEST(SearchMateLines, TheLastTwoPliesComeFromTheLegalMoves) {
+TEST(SearchMateLines, AMateLineLeadsToTheMate) {
   TestEngine engine;
+  for (const MateCase& c : MateCases) {
+    SCOPED_TRACE(c.fen);
+    const int plies = 2 * (c.mateIn > 0 ? c.mateIn : -c.mateIn);
+    for (SearchStyle style : {SearchStyle::Classic, SearchStyle::Modern}) {
+      SCOPED_TRACE(style == SearchStyle::Classic ? "classic" : "modern");
+      // Modern prunes harder: it sees a mate some iterations later.
+      const int depth = plies + (style == SearchStyle::Classic ? 4 : 10);
+      const Outcome out = Search(c.fen, Completing(style), depth);
+      ASSERT_FALSE(out.reported.pvs.empty());
+      ASSERT_EQ(out.reported.pvs.back().score, MateScoreOf(c.mateIn));
+      // Every report of the mate's distance, from the first iteration that
+      // sees it on (a longer mate found first has no line of its length).
+      for (const Report& r : out.reported.pvs)
+        if (r.score == MateScoreOf(c.mateIn)) ExpectMateLine(c.fen, r);
+      // The search is the same, only its reports are completed.
+      SearchOptions plain = Completing(style);
+      plain.completeMateLines = false;
+      const Outcome own = Search(c.fen, plain, depth);
+      EXPECT_EQ(out.nodes, own.nodes);
+      EXPECT_EQ(out.move, own.move);
+    }
+  }
+}
+
+// Straight from a variation of one move: the mate search alone, as the table
+// is empty. A score the position does not bear, or a budget too small for
+// the search, leaves the variation as it was.
+TEST(SearchMateLines, TheMateSearchCompletesOnlyWhatItProves) {
   HashTables tables{};
   SizeHashTables(tables, 1);
+  Position root{};
+  ASSERT_EQ(ParseFen("1Q6/2p5/4N3/6pk/8/5K2/8/5b2 w - - 0 1", root), "");
+  const Move pv[] = {ParseUciMove(root, "b8h8"), 0};
   const struct {
-    const char* fen;
-    const char* first; // the variation: this move alone
-    int plies;         // to the mate
-    size_t completed;  // the length of the line completed
+    int plies; // of the mate the score claims
+    int budget;
+    int length;
   } cases[] = {
-      {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", "d5f6", 3, 3},
-      {"1Q6/2p5/4N3/6pk/8/5K2/8/5b2 w - - 0 1", "b8g8", 5, 1},
+      {5, MateLineNodeBudget, 5},
+      {3, MateLineNodeBudget, 1}, // no mate in two after b8h8
+      {7, MateLineNodeBudget, 1}, // every defence is mated sooner
+      {5, 20, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.fen);
-    Position root{};
-    ASSERT_EQ(ParseFen(c.fen, root), "");
-    const Move pv[] = {ParseUciMove(root, c.first), 0};
+    SCOPED_TRACE("plies " + std::to_string(c.plies) + ", budget " + std::to_string(c.budget));
     Move line[MaxPly + 1];
-    const int score = MateScore - c.plies;
-    ASSERT_EQ(CompleteMateLine(tables.transpositionTable, root, pv, score, line),
-              static_cast<int>(c.completed));
-    if (c.completed == static_cast<size_t>(c.plies)) ExpectMateLine(c.fen, {score, MovesOf(line)});
+    const int length =
+        CompleteMateLine(tables.transpositionTable, root, pv, MateScore - c.plies, line, c.budget);
+    ASSERT_EQ(length, c.length);
+    EXPECT_EQ(line[0], pv[0]);
+    EXPECT_EQ(line[length], 0u);
   }
   FreeHashTables(tables);
 }

@@ -461,6 +461,7 @@ TEST_F(UciProtocolThreads, NodeAndMateLimitsEndTheSearch) {
     int lastDepth;    // 0: any
     const char* best; // "": any legal move
     const char* shown;
+    const char* style = "Modern";
   } cases[] = {
       {StartFen, "go nodes 30000", 45000, 0, "", " nodes "},
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go nodes 200000",
@@ -468,13 +469,17 @@ TEST_F(UciProtocolThreads, NodeAndMateLimitsEndTheSearch) {
       {StartFen, "go nodes 1", 5000, 0, "", " pv "},
       {StartFen, "go nodes 100000000 depth 3", 100000000, 3, "", " nodes "},
       {mateInTwo, "go mate 2", 100000000, 0, "d5f6", "score mate 2 "},
-      // The line of a mate score leads to the mate.
+      // The line of a mate score leads to the mate, also where Classic's
+      // nodes left no move in the table for it.
+      {"1Q6/2p5/4N3/6pk/8/5K2/8/5b2 w - - 0 1", "go mate 3", 100000000, 0, "", " score mate ",
+       "Classic"},
       {"1Q6/2p5/4N3/6pk/8/5K2/8/5b2 w - - 0 1", "go mate 3", 100000000, 0, "", " score mate "},
       {StartFen, "go mate 1 depth 4", 100000000, 4, "", " nodes "},
       {StartFen, "go mate 3 movetime 200", 100000000, 0, "", " nodes "},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.go + " in " + c.fen);
+    SCOPED_TRACE(c.style + (" " + c.go) + " in " + c.fen);
+    SendLine(child, std::string("setoption name Search value ") + c.style);
     SendLine(child, "ucinewgame");
     SendLine(child, "position fen " + c.fen);
     std::vector<std::string> lines = Search(c.go, After(c.fen));

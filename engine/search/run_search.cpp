@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "search/classic/think.h"
+#include "search/mate_line.h"
 #include "search/modern/tables.h"
-#include "search/principal_variation.h"
 #include "search/root_moves.h"
 #include "search/scores.h"
 #include "search/style_dispatch.h"

@@ -22,7 +22,7 @@ struct SearchOptions {
   int searchMoveCount = 0; // 0: every legal move
   Move searchMoves[MaxMoves] = {};
   // The variations reported with a mate score led on to the mate (see
-  // CompleteMateLine in search/principal_variation.h); the search itself is
+  // CompleteMateLine in search/mate_line.h); the search itself is
   // the same. Off for the host, whose variations are the search's own.
   bool completeMateLines = false;
   // The network the Modern search evaluates with, owned by the tool and left
