@@ -141,6 +141,9 @@ HostClock PlanSearch(UciState& s, const GoRequest& go, SearchOptions& options) {
   if (plan.strength) {
     const StrengthPlan strength = PlanStrength(settings.strengthElo);
     options.style = strength.style;
+    // The levels were calibrated on Modern with the terms: the network would
+    // play each of them far above its rating.
+    options.network = nullptr;
     options.multiPv = std::clamp(strength.lines, 1, MaxMultiPv);
     if (strength.nodes > 0 && (plan.nodeLimit <= 0 || strength.nodes < plan.nodeLimit))
       plan.nodeLimit = strength.nodes;
