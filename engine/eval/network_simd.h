@@ -44,22 +44,13 @@ int32_t SquaredClippedSumOf(const int16_t* us, const int16_t* them, const int16_
   return V::Total32(sum);
 }
 
-// One pass over the values with the rows' counts known at compile time
-// (a move's changes), or given (a refresh adds every man's row).
-template <typename V, int Added, int Removed>
-void UpdateFixed(int16_t* out, const int16_t* from, const int16_t* const* added,
-                 const int16_t* const* removed, int hidden) {
-  for (int i = 0; i < hidden; i += V::Lanes) {
-    typename V::Vector value = V::Load(from + i);
-    for (int a = 0; a < Added; ++a) value = V::Add16(value, V::Load(added[a] + i));
-    for (int r = 0; r < Removed; ++r) value = V::Sub16(value, V::Load(removed[r] + i));
-    V::Store(out + i, value);
-  }
-}
-
+// One pass over the values: `from` plus the added rows minus the removed
+// ones. Inlined into each call of UpdateOf, so that a move's counts, given
+// there as constants, unroll the inner loops.
 template <typename V>
-void UpdateAny(int16_t* out, const int16_t* from, const int16_t* const* added, int addedCount,
-               const int16_t* const* removed, int removedCount, int hidden) {
+[[gnu::always_inline]] inline void
+UpdateRows(int16_t* out, const int16_t* from, const int16_t* const* added, int addedCount,
+           const int16_t* const* removed, int removedCount, int hidden) {
   for (int i = 0; i < hidden; i += V::Lanes) {
     typename V::Vector value = V::Load(from + i);
     for (int a = 0; a < addedCount; ++a) value = V::Add16(value, V::Load(added[a] + i));
@@ -71,15 +62,16 @@ void UpdateAny(int16_t* out, const int16_t* from, const int16_t* const* added, i
 template <typename V>
 void UpdateOf(int16_t* out, const int16_t* from, const int16_t* const* added, int addedCount,
               const int16_t* const* removed, int removedCount, int hidden) {
-  // A quiet move, a capture or en passant, castling.
+  // A quiet move, a capture or en passant, castling; else any counts (a
+  // refresh adds every man's row).
   if (addedCount == 1 && removedCount == 1)
-    UpdateFixed<V, 1, 1>(out, from, added, removed, hidden);
+    UpdateRows<V>(out, from, added, 1, removed, 1, hidden);
   else if (addedCount == 1 && removedCount == 2)
-    UpdateFixed<V, 1, 2>(out, from, added, removed, hidden);
+    UpdateRows<V>(out, from, added, 1, removed, 2, hidden);
   else if (addedCount == 2 && removedCount == 2)
-    UpdateFixed<V, 2, 2>(out, from, added, removed, hidden);
+    UpdateRows<V>(out, from, added, 2, removed, 2, hidden);
   else
-    UpdateAny<V>(out, from, added, addedCount, removed, removedCount, hidden);
+    UpdateRows<V>(out, from, added, addedCount, removed, removedCount, hidden);
 }
 
 } // namespace
